@@ -1,0 +1,6 @@
+// The managers the main menu calls.
+#pragma once
+void FileManager();
+void MessageManager();
+void ProtUserApplManager();
+void ToolsMenu();

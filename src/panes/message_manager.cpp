@@ -1,0 +1,4 @@
+// MESSAGE-MANAGER: returns at once until the message side is built.
+#include "panes/managers.h"
+
+void MessageManager() {}

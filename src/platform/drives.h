@@ -1,0 +1,31 @@
+// DOS drives and paths on a Linux host: VARDO_DRIVE_<letter> mappings, the
+// current drive and directory, path expansion and case-insensitive lookup.
+#pragma once
+#include <string>
+
+// The host directory a drive letter maps to ("" when unmapped). Z: is "/"
+// unless VARDO_DRIVE_Z says otherwise.
+std::string DriveRoot(char letter);
+
+// The current drive and directory in DOS form, without trailing backslash
+// except at a drive root: "D:\BBS", "Z:\".
+std::string CurrentDosDirectory();
+
+// Absolute DOS form of a path: drive letter upper case, "\" separators ("/"
+// accepted), "." and ".." resolved (never above the drive root), relative
+// paths taken against the current directory (of the drive named, or the
+// current drive). Letter case of the components is kept. A trailing
+// separator is kept. Sets *err to 3 when the drive is not mapped.
+std::string ExpandDosPath(const std::string& dosPath, int* err = nullptr);
+
+// The host path for a DOS path. Each existing component is found by exact
+// spelling first, then case-insensitively (byte-wise smallest of several);
+// missing components keep their given spelling. *err gets 0, or 3 when the
+// drive is unmapped.
+std::string HostPath(const std::string& dosPath, int* err = nullptr);
+
+// The DOS form of a host path (on the drive whose root is its longest prefix).
+std::string DosPathFromHost(const std::string& hostPath);
+
+// Re-reads the drive mappings from the environment (tests change them).
+void ResetDriveMappings();

@@ -1,0 +1,39 @@
+// The terminal session and the screen backends: raw mode, alternate screen,
+// restoring on every way out, resize handling, and the headless backend.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A backend shows video memory somewhere.
+struct ScreenBackend {
+  virtual ~ScreenBackend() = default;
+  virtual void Present(const uint8_t* video, int curX, int curY, bool cursorVisible) = 0;
+  // Reads whatever terminal bytes are ready (timeoutMs -1 blocks, 0 polls).
+  // Returns false on timeout. Headless: no terminal input.
+  virtual bool ReadInput(std::string& bytes, int timeoutMs) = 0;
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  virtual void Shutdown() {}
+  virtual bool IsHeadless() const { return false; }
+};
+
+// The active backend (headless until StartTerminalSession succeeds).
+ScreenBackend& Backend();
+void UseHeadlessBackend();
+// Copies of what the headless backend was last shown (tests read these).
+const std::vector<uint8_t>& HeadlessLastFrame();
+int HeadlessPresentCount();
+
+// Puts stdin/stdout into the program's terminal mode with the ncursesw backend.
+// Returns false (and leaves the headless backend) when stdout is no terminal.
+bool StartTerminalSession();
+// Restores the terminal as it was; safe to call more than once and from signal handlers' path.
+void EndTerminalSession();
+
+// Lines printed to the normal screen when the program ends (discovery messages).
+void RememberExitLine(const std::string& line);
+const std::vector<std::string>& ExitLines();
+
+// Forgets the remembered exit lines (tests).
+void ResetExitLines();

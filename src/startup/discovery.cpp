@@ -1,0 +1,120 @@
+// Finding the BBS installation: system path, node number and the two
+// configuration records, read while the BBS nodes keep them open.
+#include "startup/discovery.h"
+
+#include <cstdlib>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/drives.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "screen/text_helpers.h"
+#include "startup/installation.h"
+
+namespace {
+
+const char* const Bullet = "\xFE ";
+
+void MessageLine(const ShortString& text) {
+  ShortString line = Bullet + text;
+  WriteLn(line);
+  RememberExitLine(line);
+}
+
+ShortString EnvValue(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? Capped(v) : ShortString();
+}
+
+// A record file is read with one open, one read, one close. A file that
+// another program holds locked is waited for; any other failure, a file
+// that may not be read at all included, ends the program.
+void ReadRecordFile(const ShortString& name, uint8_t* record, uint32_t size) {
+  DosFile f;
+  bool toldLocked = false;
+  for (;;) {
+    int err = OpenFile(f, name, OpenMode::ReadDenyNone, size);
+    if (err == 0) break;
+    if (err != DosErr::AccessDenied || !LastOpenWasLocked())
+      ThrowRunTimeError(err, "opening", name);
+    if (!toldLocked) {
+      WriteLn(Capped(ShortString(Bullet) + "Waiting: " + name + " is locked by another program"));
+      toldLocked = true;
+    }
+    PresentNow();
+    DelayMs(500);
+  }
+  ReadRecord(f, record);
+  CloseFile(f);
+}
+
+}  // namespace
+
+uint8_t NodeFromText(const ShortString& text) {
+  bool valid;
+  int32_t value = TextToNumber(text, valid);
+  uint8_t low = uint8_t(uint32_t(value) & 0xFF);
+  if (!valid || low == 0) return 1;
+  if (low > 250) return 250;
+  return low;
+}
+
+ShortString OptionValue(const ShortString& prefix) {
+  for (const std::string& raw : CommandLine) {
+    ShortString param = Capped(raw);
+    if (UpperCase(param).compare(0, prefix.size(), prefix) == 0 && param.size() >= prefix.size())
+      return param.substr(prefix.size());
+  }
+  return "";
+}
+
+ShortString NodeFileName(const ShortString& base) {
+  ShortString nodeName = Capped(SystemPath + base + "." + NumberText(NodeNumber));
+  if (FileExists(nodeName)) return nodeName;
+  if (FileExists(base + ".EZY")) return base + ".EZY";
+  return Capped(SystemPath + base + ".EZY");
+}
+
+void DiscoverInstallation() {
+  ShortString path = EnvValue("EZY");
+  if (path.empty()) {
+    path = CurrentDosDirectory();
+  } else if (path[0] == '/') {
+    // A Linux user names the directory as a host path; it has a DOS form on
+    // the drive whose root contains it.
+    path = DosPathFromHost(path);
+  }
+  int err = 0;
+  SystemPath = ExpandDosPath(WithBackslash(UpperCase(path)), &err);
+  SystemPath = WithBackslash(SystemPath);
+
+  NodeNumber = 1;
+  ShortString task = EnvValue("TASK");
+  if (!task.empty()) NodeNumber = NodeFromText(task);
+  ShortString option = OptionValue("-N");
+  if (!option.empty()) NodeNumber = NodeFromText(option);
+
+  ShortString configName = NodeFileName("CONFIG");
+  if (!FileExists(configName)) {
+    if (LastFileExistsError() == DosErr::PathNotFound) {
+      MessageLine("System Path Invalid.");
+      MessageLine("Please Change EZY Environment Variable.");
+    }
+    MessageLine("CONFIG.EZY not found");
+    MessageLine("Use CONFIG.EXE to Create it");
+    MessageLine("Won't use EZYCOM");
+    return;
+  }
+  if (!FileExists(SystemPath + "CONSTANT.EZY")) {
+    MessageLine("CONSTANT.EZY not found");
+    MessageLine("Use CONFIG.EXE to Create it");
+    MessageLine("Won't use EZYCOM");
+    return;
+  }
+  ReadRecordFile(SystemPath + "CONSTANT.EZY", ConstantRecord.data(), ConstantRecordSize);
+  ReadRecordFile(configName, ConfigRecord.data(), ConfigRecordSize);
+  SnowCheck = ConfigRecord[1632] != 0;
+  DirectVideo = ConfigRecord[1631] != 0;
+}

@@ -1,0 +1,19 @@
+// Start-of-program values for every global, for tests that run the program
+// many times in one process.
+#include "startup/global_state.h"
+
+#include "panes/pane.h"
+#include "platform/drives.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "startup/installation.h"
+
+void ResetGlobalState() {
+  ResetInstallationState();
+  ResetPanes();
+  ResetCrt();
+  ResetKeyboard();
+  ResetDriveMappings();
+  ActivePane = 0;
+}

@@ -1,0 +1,98 @@
+// Program entry: options for the shell, the terminal session, and the one
+// place where run-time errors end the program.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/terminal.h"
+#include "startup/startup.h"
+
+namespace {
+
+const char* const Usage =
+    "Usage: vardo [-N<node>] [/N<node>]\n"
+    "       vardo --help | --version\n"
+    "\n"
+    "Full-screen maintenance of an Ezycom BBS installation: file groups, areas,\n"
+    "paths and file lists, message groups and areas, users, protocols, limits,\n"
+    "callers and the Plover add-on's files, worked on in place while the BBS runs.\n"
+    "\n"
+    "Options:\n"
+    "  -N<node>        node number for choosing CONFIG.<node> (1-250)\n"
+    "  /N<node>        node number shown and used for the node's files from then on\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "\n"
+    "Environment:\n"
+    "  EZY             the BBS system directory (DOS path like C:\\EZY or a host path\n"
+    "                  like /srv/bbs); the current directory when unset\n"
+    "  TASK            the node number (1 when unset)\n"
+    "  PLOVER          any non-empty value: the Plover add-on is installed\n"
+    "  VARDO_DRIVE_<L> host directory for DOS drive <L>: (Z: is / by default)\n"
+    "  ESCDELAY        milliseconds before a lone Esc counts as Esc (default 50)\n"
+    "\n"
+    "Keys: cursor keys, PgUp/PgDn, Home/End, Tab, Enter, Esc, Space, F1 help,\n"
+    "F5 copy, F6 move, F8 erase, F10 quit, E edit. Where the terminal keeps a\n"
+    "function key for itself, type its character instead: ; F1, ? F5, @ F6,\n"
+    "B F8, D F10, X Shift-F5, Y Shift-F6, b Ctrl-F5, c Ctrl-F6.\n"
+    "The terminal must have at least 80 columns and 25 rows.\n";
+
+std::string OwnPath(const char* argv0) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) return std::string(buf, size_t(n));
+  char* real = realpath(argv0, nullptr);
+  std::string path = real ? real : argv0;
+  std::free(real);
+  return path;
+}
+
+void PrintExitLines() {
+  for (const std::string& line : ExitLines()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::puts("vardo extended.version v0.07");
+      return 0;
+    }
+  }
+  if (!StartTerminalSession()) {
+    std::fputs("vardo: standard input and output must be a terminal\n", stderr);
+    return 1;
+  }
+  int code = 0;
+  try {
+    code = RunVardo(OwnPath(argv[0]), args);
+    EndTerminalSession();
+    PrintExitLines();
+    std::printf("%s\n", ClosingLine);
+  } catch (const RunTimeError& e) {
+    EndTerminalSession();
+    PrintExitLines();
+    if (e.quietExit) {
+      std::printf("%s\n", e.message.c_str());
+      code = 0;
+    } else {
+      std::printf("%s\n", RunTimeErrorLine(e).c_str());
+      code = e.code;
+    }
+  }
+  std::fflush(stdout);
+  return code;
+}

@@ -1,0 +1,137 @@
+// The start-up sequence, the main menu and the way out.
+#include "startup/startup.h"
+
+#include <cstdlib>
+
+#include "panes/managers.h"
+#include "panes/pane.h"
+#include "platform/dos_file.h"
+#include "platform/drives.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "screen/text_helpers.h"
+#include "startup/discovery.h"
+#include "startup/installation.h"
+
+const char* const ClosingLine = "VARDO extended.version v0.07 - the file base stays in order. Goodbye.";
+
+namespace {
+// DOS sessions of OS/2 report 20.x; this host reports a plain DOS version.
+struct DosVersionNumber {
+  uint8_t major, minor;
+};
+DosVersionNumber GetDosVersion() { return {7, 10}; }
+}  // namespace
+
+void Os2Sleep(uint16_t ms) { DelayMs(ms); }
+
+void IdleWait() {
+  if (UnderOs2) {
+    Os2Sleep(3);
+    return;
+  }
+  // Blocks until a key or a resize arrives, so a waiting program uses no CPU.
+  WaitForInput();
+}
+
+void DetectEnvironment(const std::string& programPath) {
+  PloverPresent = false;
+  EzyGammaPresent = false;
+  SetCursorVisible(false);
+  const char* plover = std::getenv("PLOVER");
+  if (plover && *plover) PloverPresent = true;
+  Panes[0].column = 2;
+  Panes[1].column = 42;
+  if (FileExists(SystemPath + "FILEGRP.EZY")) EzyGammaPresent = true;
+  // The field-description files lie beside the program. Host paths are often
+  // longer than the 79 characters DOS allowed, so the directory is kept whole.
+  std::string host = programPath;
+  size_t slash = host.rfind('/');
+  host = slash == std::string::npos ? std::string(".") : host.substr(0, slash + 1);
+  ProgramDir = WithBackslash(DosPathFromHost(host));
+}
+
+void ParseCommandLine() {
+  for (const std::string& raw : CommandLine) {
+    ShortString param = Capped(raw);
+    if (param.size() < 2 || (param[0] != '/' && param[0] != '-')) continue;
+    char letter = UpperCase(param.substr(1, 1))[0];
+    ShortString value = param.substr(2);
+    if (letter == 'N') NodeNumber = uint8_t(uint32_t(TextToNumber(value)) & 0xFF);
+  }
+}
+
+void DetectOs2() {
+  DosVersionNumber v = GetDosVersion();
+  UnderOs2 = v.major >= 20 && v.minor >= 10;
+}
+
+void ShowStatusLines() {
+  TextColor(8);
+  WriteAt(20, 4, "\xFE extended.version v0.07 on Node #" + NumberText(NodeNumber));
+  WriteAt(20, 5, PloverPresent ? "\xFE Plover found" : "\xFE Plover not found ([PV support] disabled)");
+  WriteAt(20, 6, EzyGammaPresent ? "\xFE EZYGAMMA detected [filegrp.ezy]" : "\xFE EZYGAMMA not found ");
+  WriteAt(20, 7, UnderOs2 ? "\xFE OS/2 support on" : "\xFE OS/2 not found");
+}
+
+void MainMenu() {
+  ShowStatusLines();
+  int index = 0;
+  for (;;) {
+    TextColor(0);
+    TextBackground(7);
+    WriteAt(3, uint8_t(4 + index), PadRight(MainMenuItems[index], 16));
+    while (!KeyPressed()) IdleWait();
+    uint8_t key = ReadKey();
+    TextColor(7);
+    TextBackground(0);
+    WriteAt(3, uint8_t(4 + index), PadRight(MainMenuItems[index], 16));
+    if (key >= 'a' && key <= 'z') key = uint8_t(key - 'a' + 'A');
+    switch (key) {
+      case 72:
+        if (index > 0) --index;
+        break;
+      case 80:
+        if (index < 3) ++index;
+        break;
+      case 13:
+        ClearStatusArea();
+        switch (index) {
+          case 0: FileManager(); break;
+          case 1: MessageManager(); break;
+          case 2: ProtUserApplManager(); break;
+          default: ToolsMenu(); break;
+        }
+        ShowScreenImage(TitleScreen);
+        ShowStatusLines();
+        break;
+      case 27:
+      case 68:
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+void RestoreExitScreen() {
+  TextColor(7);
+  TextBackground(0);
+  ClrScr();
+  SetCursorVisible(true);
+}
+
+int RunVardo(const std::string& programPath, const std::vector<std::string>& args) {
+  CommandLine = args;
+  TextAttr(0x07);
+  DiscoverInstallation();
+  DetectEnvironment(programPath);
+  ParseCommandLine();
+  DetectOs2();
+  ShowScreenImage(TitleScreen);
+  MainMenu();
+  RestoreExitScreen();
+  WriteLn(ClosingLine);
+  return 0;
+}

@@ -1,0 +1,4 @@
+// FIXING-TOOLS: returns at once until the tools are built.
+#include "panes/managers.h"
+
+void ToolsMenu() {}
