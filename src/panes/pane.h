@@ -52,6 +52,9 @@ struct Pane {
   uint8_t savedCursorLine = 0;
   uint16_t savedTopIndex = 0;
   std::array<ShortString, PaneLineCount> lines;
+  // Length of the area line written over the status frame when a FileList
+  // opened, so that closing it restores as much of the frame as it covered.
+  uint8_t areaLineLength = 0;
 };
 
 extern std::array<Pane, 2> Panes;

@@ -2,6 +2,7 @@
 #include "platform/dos_error.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 

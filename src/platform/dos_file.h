@@ -26,7 +26,13 @@ struct DosFile {
 // Opens an existing file. Returns 0 or the DOS error number; never throws.
 // A write mode on a read-only file (owner write bit clear) is error 5, also
 // as root. A whole-file write lock held by another process is error 5.
+// An open of a file that is already open closes it first. Deny-write (22h)
+// holds a whole-file read lock while open; deny-none takes no lock.
 int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize);
+// True when the last OpenFile/CreateFile failed with 5 because another
+// program holds the file locked (worth waiting for), false when it failed for
+// any other reason, plain permissions and read-only included.
+bool LastOpenWasLocked();
 // Creates or empties a file and opens it read/write (Pascal Rewrite). 0 or DOS error.
 int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize);
 // Closing a closed file is a no-op here; callers that must see error 103 check IsOpen.
@@ -74,7 +80,8 @@ struct SearchRec : DirEntry {
 // directory part does not exist). Names starting with "." count as hidden;
 // directories and hidden entries only when the mask asks for them.
 int FindFirst(const std::string& dosPattern, uint8_t attrMask, SearchRec& rec);
-// 0 and the next match, or 18 when no more.
+// 0 and the next match, or 18 when no more. "NAME.*" also finds "NAME"
+// (so "*.*" finds all); "." and ".." are never listed; results sort byte-wise.
 int FindNext(SearchRec& rec);
 
 // Waits `ms` milliseconds (the DOS Delay).

@@ -15,16 +15,19 @@ std::string CurrentDosDirectory();
 // accepted), "." and ".." resolved (never above the drive root), relative
 // paths taken against the current directory (of the drive named, or the
 // current drive). Letter case of the components is kept. A trailing
-// separator is kept. Sets *err to 3 when the drive is not mapped.
+// separator is kept. A ".." at the root stays at the root. Sets *err to 3
+// when the drive is not mapped. The result is cut to 255 characters.
 std::string ExpandDosPath(const std::string& dosPath, int* err = nullptr);
 
 // The host path for a DOS path. Each existing component is found by exact
 // spelling first, then case-insensitively (byte-wise smallest of several);
 // missing components keep their given spelling. *err gets 0, or 3 when the
-// drive is unmapped.
+// drive is unmapped or a ".." climbs above the drive root (the file cannot
+// be reached then). Nothing is cached: the BBS changes directories meanwhile.
 std::string HostPath(const std::string& dosPath, int* err = nullptr);
 
-// The DOS form of a host path (on the drive whose root is its longest prefix).
+// The DOS form of a host path (on the drive whose root is its longest prefix),
+// without trailing backslash except at a root; "" when no drive holds it.
 std::string DosPathFromHost(const std::string& hostPath);
 
 // Re-reads the drive mappings from the environment (tests change them).

@@ -19,6 +19,10 @@ void PresentThrottled();
 void PresentNow();
 
 // Pasted text (bracketed paste) held back for the line editor; key loops never see it.
+// The text is CP437 bytes 32-255, lines separated by "\r". A paste keeps its
+// place among the keys: KeyPressed is false while a paste is next, and a paste
+// not taken before the next WaitForInput is dropped, so a paste made in a
+// manager never reaches a later prompt.
 bool TakePastedText(std::string& out);
 
 // Headless input for tests: bytes appended here are what ReadKey delivers.
@@ -26,6 +30,17 @@ void PushKeys(const std::string& dosBytes);
 // When the headless script runs dry, ReadKey/WaitForInput throw this, so a
 // test never hangs on a missing key.
 struct KeyScriptExhausted {};
+
+// Headless input for tests: raw terminal bytes, decoded as the terminal's would be.
+// Whatever is still waiting (a lone Esc) resolves when the program would block.
+void PushTerminalBytes(const std::string& raw);
+// Headless: a finished bracketed paste of this (CP437) text.
+void PushPaste(const std::string& text);
+// Empties the key queue, the decoder and any pasted text (tests, between programs).
+void ResetKeyboard();
+// Chooses the decoder's terminal family from TERM and the lone-Esc delay from
+// ESCDELAY (milliseconds; 50 when unset). The terminal session calls it.
+void ConfigureKeyboard(const char* term, const char* escDelay);
 
 // Empties every queue (pending bytes, paste, decoder state); tests call it between runs.
 void ResetKeyboard();

@@ -1,6 +1,7 @@
 // The terminal session and the screen backends: raw mode, alternate screen,
 // restoring on every way out, resize handling, and the headless backend.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct ScreenBackend {
 
 // The active backend (headless until StartTerminalSession succeeds).
 ScreenBackend& Backend();
+// Makes the headless backend active and empties its frame copy and present count.
 void UseHeadlessBackend();
 // Copies of what the headless backend was last shown (tests read these).
 const std::vector<uint8_t>& HeadlessLastFrame();
@@ -30,6 +32,20 @@ int HeadlessPresentCount();
 bool StartTerminalSession();
 // Restores the terminal as it was; safe to call more than once and from signal handlers' path.
 void EndTerminalSession();
+
+// The same on a given pair of terminal descriptors (benchmarks run it on a pty).
+bool StartTerminalSessionOn(int inFd, int outFd);
+// Why the last StartTerminalSession failed ("" after success).
+const std::string& TerminalSessionError();
+// True while a terminal session is running.
+bool TerminalSessionActive();
+// Bytes sent to the terminal since the session started (what curses wrote,
+// plus the few mode switches of the session itself).
+size_t TerminalBytesWritten();
+// The next present clears the terminal and draws every cell (as after a resize).
+void ForceFullRepaint();
+// The terminal hung up (SIGHUP or end of input); the key wait ends the program quietly.
+bool TerminalHangupPending();
 
 // Lines printed to the normal screen when the program ends (discovery messages).
 void RememberExitLine(const std::string& line);

@@ -1,0 +1,31 @@
+// Cursor bar, bar removal and pane mark, shared by the three managers.
+#include "panes/cursor_bar.h"
+
+#include <algorithm>
+
+#include "panes/pane_data.h"
+#include "platform/video.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+
+namespace {
+
+void WriteCursorLine(const Pane& pane, uint8_t foreground, uint8_t background) {
+  uint8_t line = std::min<uint8_t>(pane.cursorLine, PaneLineCount - 1);
+  TextColor(foreground);
+  TextBackground(background);
+  WriteAt(pane.column, uint8_t(12 + line), PadRight(pane.lines[line], 38));
+}
+
+}  // namespace
+
+void DrawCursorBar(const Pane& pane) { WriteCursorLine(pane, 0, 7); }
+
+void RemoveCursorBar(const Pane& pane) { WriteCursorLine(pane, 7, 0); }
+
+void MarkCursorLine(const Pane& pane) { WriteCursorLine(pane, 15, 0); }
+
+void ListAndDraw(Pane& pane) {
+  ListPage(pane);
+  DrawPaneLines(pane);
+}

@@ -1,0 +1,139 @@
+// The details of the entry under the cursor in the status area, from the page
+// buffers alone, and the wrapping and code stripping of file descriptions.
+#include <algorithm>
+#include <cstring>
+
+#include "bbsdata/records.h"
+#include "panes/pane_data.h"
+#include "platform/video.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+
+namespace {
+
+// Description bytes come from strangers: every byte is shown as its glyph,
+// none is taken as a cursor control (no BEL, no line feed, no backspace).
+void WriteCellsAtCursor(const ShortString& s) {
+  int x = Crt.curX;
+  for (unsigned char ch : s) {
+    if (x > Crt.winX2) break;
+    PutCell(uint8_t(x), Crt.curY, ch, Crt.textAttr);
+    ++x;
+  }
+  Crt.curX = uint8_t(std::min<int>(x, Crt.winX2));
+}
+
+// Names and texts from the data files, written like descriptions.
+void WriteRawAt(uint8_t x, uint8_t y, const ShortString& s) {
+  GotoXY(x, y);
+  WriteCellsAtCursor(s);
+}
+
+void WriteLineAtColumn(uint8_t left, const ShortString& text) {
+  GotoXY(left, WhereY());
+  WriteCellsAtCursor(StripCodes(text));
+  WriteLn();
+}
+
+template <typename Record>
+Record Slot(const std::vector<uint8_t>& buffer, uint8_t line) {
+  Record rec;
+  size_t at = size_t(line) * Record::size;
+  if (at + Record::size <= buffer.size()) std::memcpy(rec.data(), &buffer[at], Record::size);
+  return rec;
+}
+
+ShortString DateText(uint16_t packed) {
+  uint16_t year = 0, month = 0, day = 0;
+  // No date: the field stays blank rather than showing an invented one.
+  if (!UnpackDate(packed, year, month, day)) return PadRight("", 10);
+  return PadRight(NumberText(day) + "." + NumberText(month) + "." + NumberText(year), 10);
+}
+
+void ShowFileDetails(const Pane& pane) {
+  uint8_t line = std::min<uint8_t>(pane.cursorLine, PaneLineCount - 1);
+  FileHeaderRecord rec = Slot<FileHeaderRecord>(pane.headerBuffer, line);
+  WriteRawAt(30, 4, PadRight(rec.fileName(), 12));
+  WriteRawAt(53, 4, PadRight(rec.uploader(), 20));
+  WriteRawAt(30, 5, PadLeft(GroupedNumber(rec.fileSize()), 12));
+  WriteRawAt(53, 5, DateText(rec.fileDate()));
+  WriteRawAt(20, 6, std::string(50, ' '));
+  WriteRawAt(20, 7, std::string(50, ' '));
+  GotoXY(20, 6);
+  size_t at = size_t(line) * DescriptionSlotSize;
+  if (at + DescriptionSlotSize <= pane.descriptionBuffer.size())
+    WrapText(&pane.descriptionBuffer[at], DescriptionCapacity, 20, 70, 2);
+}
+
+}  // namespace
+
+void ShowEntryDetails(const Pane& pane) {
+  uint8_t line = std::min<uint8_t>(pane.cursorLine, PaneLineCount - 1);
+  switch (pane.kind) {
+    case Users: {
+      UserRecord rec = Slot<UserRecord>(pane.userBuffer, line);
+      WriteRawAt(30, 4, PadRight(rec.userName(), 35));
+      WriteRawAt(30, 5, PadRight(rec.detailText(), 35));
+      WriteRawAt(30, 6, ZeroFillExact(rec.detailNumber(), 5));
+      break;
+    }
+    case FileAreas: {
+      FileAreaRecord rec = Slot<FileAreaRecord>(pane.areaBuffer, line);
+      WriteRawAt(30, 4, PadRight(rec.areaName(), 35));
+      break;
+    }
+    case FileList:
+      ShowFileDetails(pane);
+      break;
+    default:
+      break;
+  }
+}
+
+void WrapText(const uint8_t* text, uint16_t capacity, uint8_t left, uint8_t right, uint8_t maxLines) {
+  size_t length = 0;
+  while (length < capacity && text[length] != 0) ++length;
+  if (length == 0) {
+    WriteLn();
+    return;
+  }
+  if (WhereX() > left) WriteLn();
+  if (maxLines == 0) return;
+
+  ShortString buffer;
+  unsigned count = 0;
+  unsigned finished = 0;
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t c = text[i];
+    if (c == 0x0D || unsigned(left) + count == right) {
+      if (++finished == maxLines) break;
+      if (c != 0x0D && buffer.size() < ShortStringMax) buffer.push_back(char(c));
+      WriteLineAtColumn(left, buffer);
+      buffer.clear();
+      count = 0;
+      if (WhereY() >= 24) break;
+    } else {
+      if (buffer.size() < ShortStringMax) buffer.push_back(char(c));
+      ++count;
+    }
+  }
+  if (!buffer.empty()) WriteLineAtColumn(left, buffer);
+}
+
+ShortString StripCodes(const ShortString& s) {
+  ShortString t = Capped(s);
+  size_t repeats = t.size() / 2;
+  for (size_t r = 0; r < repeats; ++r) {
+    size_t p = t.find('|');
+    // A bar with nothing after it is kept, like any bar not starting a code.
+    if (p == ShortString::npos || p + 1 >= t.size()) continue;
+    char c = t[p + 1];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z')
+      t.erase(p, 2);
+    else if (c >= '0' && c <= '9')
+      t.erase(p, 3);
+  }
+  for (size_t p = t.find("@X"); p != ShortString::npos; p = t.find("@X")) t.erase(p, 4);
+  return t;
+}

@@ -1,0 +1,273 @@
+// Putting a pane on a kind (files, buffers, bounds, labels, title, first page)
+// and taking it off again, with the way back when a kind's file is unusable.
+#include <algorithm>
+#include <bitset>
+#include <string>
+
+#include "bbsdata/file_names.h"
+#include "panes/pane_data.h"
+#include "platform/keyboard.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+#include "startup/installation.h"
+#include "startup/startup.h"
+
+namespace {
+
+const char* const FileNotFoundMessage = "FILE NOT FOUND - RETURNING TO LAST WINDOW-TYPE";
+const char* const FileEmptyMessage = "FILE IS EMPTY (FILESIZE=0) - RETURNING TO LAST WINDOW-TYPE";
+
+using KindSet = std::bitset<256>;
+
+bool HasData(uint8_t kind) {
+  switch (kind) {
+    case FileGroups: case FileAreas: case FilePaths: case FileList:
+    case MessageGroups: case MessageAreas: case MessageList:
+    case Users: case Protocols: case AddOnAppl: case AddOnOne: case AddOnKick:
+    case Limits: case Callers:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t OpenedAreaNumber(const Pane& pane) {
+  return uint16_t(pane.savedTopIndex + pane.savedCursorLine + 1);
+}
+
+void Release(std::vector<uint8_t>& buffer) { std::vector<uint8_t>().swap(buffer); }
+
+void Take(std::vector<uint8_t>& buffer, size_t size) { buffer.assign(size, 0); }
+
+void WriteLabel(uint8_t x, uint8_t y, const ShortString& text, uint8_t color) {
+  TextColor(color);
+  WriteAt(x, y, text);
+}
+
+void WriteTitle(const Pane& pane) {
+  TextColor(12);
+  WriteAt(pane.column, 11, " " + KindTitle(pane.kind) + " ");
+  TextColor(7);
+}
+
+// Opens a kind's files, takes its buffers, sets bounds and cursor and writes
+// its labels. Returns false when any open failed (the others still happen).
+bool OpenKindFiles(Pane& pane, uint8_t kind) {
+  const uint8_t mode = OpenMode::ReadWriteDenyNone;
+  int mainError = 0;
+  int sideError = 0;
+  switch (kind) {
+    case FileAreas:
+    case FilePaths:
+      Take(pane.areaBuffer, PaneLineCount * 128);
+      Take(pane.pathBuffer, PaneLineCount * 256);
+      mainError = OpenFile(pane.mainFile, SystemPath + "FILES.EZY", mode, 128);
+      sideError = OpenFile(pane.sideFile, SystemPath + "FILEPATH.EZY", mode, 256);
+      break;
+    case FileList: {
+      Take(pane.headerBuffer, PaneLineCount * 128);
+      Take(pane.descriptionBuffer, PaneLineCount * DescriptionSlotSize);
+      uint16_t area = OpenedAreaNumber(pane);
+      mainError = OpenFile(pane.mainFile, FileListFileName(area, 1), mode, 128);
+      sideError = OpenFile(pane.sideFile, FileListFileName(area, 2), mode, 1);
+      break;
+    }
+    case Users:
+      Take(pane.userBuffer, PaneLineCount * 128);
+      Take(pane.userExtBuffer, PaneLineCount * 320);
+      mainError = OpenFile(pane.mainFile, UserBasePath() + "USERS.BBS", mode, 128);
+      sideError = OpenFile(pane.sideFile, UserBasePath() + "USERSEXT.BBS", mode, 320);
+      break;
+    default: {
+      const char* name = "";
+      switch (kind) {
+        case FileGroups: name = "FILEGRP.EZY"; break;
+        case MessageGroups: name = "MSGGRP.EZY"; break;
+        case MessageAreas: name = "MESSAGES.EZY"; break;
+        case Protocols: name = "PROTOCOL.EZY"; break;
+        case AddOnAppl: name = "VX-APPL.BBS"; break;
+        case AddOnOne: name = "VX-one.dat"; break;
+        case AddOnKick: name = "VX-kick.BBS"; break;
+        case Limits: name = "LIMITS.EZY"; break;
+        case Callers: name = PloverPresent ? "LASTCALL.PV" : "TODAY.BBS"; break;
+        default: break;
+      }
+      ShortString file = kind == MessageList ? MessageHeaderFileName(OpenedAreaNumber(pane), 1)
+                                             : SystemPath + name;
+      mainError = OpenFile(pane.mainFile, file, mode, KindRecordSize(kind));
+      break;
+    }
+  }
+
+  int64_t records = mainError == 0 ? int64_t(FileSizeRecords(pane.mainFile)) : 0;
+  pane.cursorLine = 0;
+  pane.topIndex = 0;
+  switch (kind) {
+    case FileAreas:
+    case FilePaths:
+      pane.lastIndex = uint16_t(FileAreaCount() - 1);
+      break;
+    case MessageAreas:
+      pane.lastIndex = uint16_t(MessageAreaCount() - 1);
+      break;
+    case Protocols:
+      pane.lastIndex = 59;
+      break;
+    case FileList:
+    case MessageList:
+      pane.lastIndex = records == 0 ? 0 : uint16_t(records - 1);
+      break;
+    default:
+      pane.lastIndex = uint16_t(records - 1);
+      break;
+  }
+  if (kind == FileAreas || kind == FilePaths || kind == MessageAreas) {
+    pane.cursorLine = pane.savedCursorLine;
+    pane.topIndex = pane.savedTopIndex;
+    WriteLabel(20, 4, "AREANAME", 11);
+  }
+  return mainError == 0 && sideError == 0;
+}
+
+void ShowReturnMessage(const char* message) {
+  ScreenImage saved = SaveScreenImage();
+  DrawPopupBox(10, 10, 70, 12);
+  WriteAt(11, 11, message);
+  while (!KeyPressed()) IdleWait();
+  ReadKey();
+  ShowScreenImage(saved);
+}
+
+// A kind without data files: nothing to open and nothing that can fail.
+void ShowKindWithoutData(Pane& pane, uint8_t kind) {
+  pane.kind = kind;
+  // The tools menu keeps its own cursor in these kinds; an empty pane has one entry.
+  if (kind != ConfigEdit && kind != ConstantEdit && kind != ModemEdit) {
+    pane.lastIndex = 0;
+    pane.cursorLine = 0;
+    pane.topIndex = 0;
+  }
+  WriteTitle(pane);
+  ListPage(pane);
+  DrawPaneLines(pane);
+}
+
+// Where a failed open goes back to: the kind shown before, else the top of the
+// failed kind's own family, else nothing. Kinds already tried are skipped, so
+// a chain of missing files ends after a few messages instead of looping.
+uint8_t ReturnKind(uint8_t previous, uint8_t failed, const KindSet& tried) {
+  std::vector<uint8_t> candidates{previous};
+  switch (failed) {
+    case FileGroups: case FileAreas: case FilePaths: case FileList:
+      candidates.insert(candidates.end(), {FileGroups, FileAreas});
+      break;
+    case MessageGroups: case MessageAreas: case MessageList:
+      candidates.push_back(MessageGroups);
+      break;
+    default:
+      candidates.push_back(Protocols);
+      break;
+  }
+  for (uint8_t c : candidates) {
+    uint8_t effective = (c == FileGroups && !EzyGammaPresent) ? uint8_t(FileAreas) : c;
+    if (HasData(c) && !tried[effective]) return c;
+  }
+  return None;
+}
+
+void OpenPaneTrying(Pane& pane, uint8_t kind, KindSet& tried) {
+  uint8_t previous = pane.kind;
+  if (kind == FileGroups && !EzyGammaPresent) kind = FileAreas;
+  if (kind == FileList) {
+    if (!FileExists(FileListFileName(OpenedAreaNumber(pane), 1))) {
+      OpenPaneTrying(pane, FileAreas, tried);
+      return;
+    }
+    ClearStatusArea();
+  }
+  if (kind == MessageList) ClearStatusArea();
+  if (!HasData(kind) || tried[kind]) {
+    ShowKindWithoutData(pane, HasData(kind) ? uint8_t(None) : kind);
+    return;
+  }
+  tried.set(kind);
+
+  if (kind == FileList) {
+    // The cursor line still shows the area being entered, as the area list drew it.
+    const ShortString& areaLine = pane.lines[std::min<size_t>(pane.cursorLine, PaneLineCount - 1)];
+    pane.areaLineLength = uint8_t(areaLine.size());
+    WriteLabel(20, 3, areaLine, 8);
+  }
+  bool opened = OpenKindFiles(pane, kind);
+  if (kind == FileList) {
+    WriteLabel(20, 4, "FILENAME", 11);
+    WriteLabel(20, 5, "FILESiZE", 11);
+    WriteLabel(44, 4, "UPLOADER", 11);
+  }
+  pane.kind = kind;
+
+  const char* problem = nullptr;
+  if (!opened)
+    problem = FileNotFoundMessage;
+  else if (FileSizeRecords(pane.mainFile) == 0)
+    problem = FileEmptyMessage;
+  if (!problem) {
+    WriteTitle(pane);
+    ListPage(pane);
+    DrawPaneLines(pane);
+    return;
+  }
+  ShowReturnMessage(problem);
+  ClosePane(pane);
+  pane.kind = previous;
+  OpenPaneTrying(pane, ReturnKind(previous, kind, tried), tried);
+}
+
+}  // namespace
+
+void OpenPane(Pane& pane, uint8_t kind) {
+  KindSet tried;
+  OpenPaneTrying(pane, kind, tried);
+}
+
+void ClosePane(Pane& pane) {
+  ClearStatusArea();
+  switch (pane.kind) {
+    case FileGroups: case MessageGroups: case MessageList: case Protocols:
+    case AddOnAppl: case AddOnOne: case AddOnKick: case Limits: case Callers:
+      CloseFile(pane.mainFile);
+      break;
+    case FileAreas:
+    case FilePaths:
+      CloseFile(pane.mainFile);
+      CloseFile(pane.sideFile);
+      Release(pane.areaBuffer);
+      Release(pane.pathBuffer);
+      pane.savedCursorLine = pane.cursorLine;
+      pane.savedTopIndex = pane.topIndex;
+      break;
+    case MessageAreas:
+      CloseFile(pane.mainFile);
+      pane.savedCursorLine = pane.cursorLine;
+      pane.savedTopIndex = pane.topIndex;
+      break;
+    case FileList:
+      Release(pane.headerBuffer);
+      Release(pane.descriptionBuffer);
+      CloseFile(pane.mainFile);
+      CloseFile(pane.sideFile);
+      WriteLabel(20, 3, std::string(std::max<size_t>(27, pane.areaLineLength), '\xC4'), 8);
+      TextColor(7);
+      break;
+    case Users:
+      Release(pane.userBuffer);
+      Release(pane.userExtBuffer);
+      CloseFile(pane.mainFile);
+      CloseFile(pane.sideFile);
+      break;
+    default:
+      break;
+  }
+  TextColor(8);
+  WriteAt(pane.column, 11, std::string(35, '\xC4'));
+}

@@ -1,0 +1,16 @@
+// Code page 437: the IBM PC video glyph of every byte, and the way back for typed text.
+#pragma once
+#include <cstdint>
+
+// The Unicode code point the PC video hardware shows for a byte. Every entry is
+// printable: control bytes show as their glyphs (0x1B is a left arrow), 0x00 as blank.
+extern const char32_t Cp437Glyph[256];
+
+// The byte whose glyph is code point cp, for text typed or pasted in. Only
+// printable ASCII (0x20-0x7E) and the bytes 0x80-0xFF qualify (a few look-alike
+// code points are accepted too); the glyphs of control bytes never map back,
+// since a pasted arrow must not arrive as Esc. Returns -1 when there is none.
+int Cp437FromUnicode(char32_t cp);
+
+// Appends the UTF-8 form of cp to out (at most 4 bytes); returns the byte count.
+int EncodeUtf8(char32_t cp, char* out);

@@ -1,0 +1,257 @@
+// DOS-style files on the host: open modes, sharing locks, positioned record I/O.
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <limits>
+
+#include "platform/dos_error.h"
+#include "platform/drives.h"
+
+namespace {
+
+bool lastOpenLocked = false;
+
+bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+// A name that is not there: "file not found" when its directory exists, else "path not found".
+int MissingError(const std::string& host) {
+  std::string h = host;
+  while (h.size() > 1 && h.back() == '/') h.pop_back();
+  size_t slash = h.rfind('/');
+  std::string parent = (slash == std::string::npos || slash == 0) ? "/" : h.substr(0, slash);
+  struct stat st;
+  if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosErr::FileNotFound;
+  return DosErr::PathNotFound;
+}
+
+int HostError(int err, const std::string& host) {
+  if (err == ENOENT) return MissingError(host);
+  return DosErrorFromErrno(err, DosOp::Open);
+}
+
+bool WriteLockAt(int fd, off_t start, off_t len, struct flock& found) {
+  found = {};
+  found.l_type = F_RDLCK;
+  found.l_whence = SEEK_SET;
+  found.l_start = start;
+  found.l_len = len;
+  if (fcntl(fd, F_OFD_GETLK, &found) != 0) return false;
+  return found.l_type == F_WRLCK;
+}
+
+// Another program holds the file exclusively while it has a write lock over
+// all of it; a lock on some records (a BBS node updating one entry) does not count.
+bool HeldExclusively(int fd) {
+  struct stat st;
+  off_t size = fstat(fd, &st) == 0 ? st.st_size : 0;
+  struct flock fl;
+  if (!WriteLockAt(fd, 0, 0, fl)) return false;
+  if (fl.l_start == 0 && (fl.l_len == 0 || fl.l_len >= size)) return true;
+  // The kernel reported some other lock first; only a lock reaching the end
+  // of file covers the far end, so look there for one that starts at 0.
+  constexpr off_t far = std::numeric_limits<off_t>::max() - 1;
+  return WriteLockAt(fd, far, 1, fl) && fl.l_start == 0;
+}
+
+// Sharing modes: deny-write holds a whole-file read lock, deny-all a write lock.
+int ApplySharing(int fd, uint8_t mode) {
+  if (HeldExclusively(fd)) {
+    lastOpenLocked = true;
+    return DosErr::AccessDenied;
+  }
+  uint8_t sharing = mode & 0x70;
+  if (sharing != 0x10 && sharing != 0x20) return 0;
+  struct flock fl = {};
+  fl.l_type = sharing == 0x20 ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    lastOpenLocked = true;
+    return DosErr::AccessDenied;
+  }
+  return 0;
+}
+
+void Prepare(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
+  lastOpenLocked = false;
+  CloseFile(f);
+  f.dosName = dosName;
+  f.recordSize = recordSize ? recordSize : 1;
+  f.position = 0;
+  f.mode = mode;
+}
+
+void RequireOpen(const DosFile& f, const char* operation) {
+  if (!f.IsOpen()) ThrowRunTimeError(DosErr::FileNotOpen, operation, f.dosName);
+}
+
+off_t ByteOffset(const DosFile& f) { return off_t(f.position * f.recordSize); }
+
+}  // namespace
+
+bool LastOpenWasLocked() { return lastOpenLocked; }
+
+int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
+  Prepare(f, dosName, mode, recordSize);
+  int err = 0;
+  std::string host = HostPath(dosName, &err);
+  if (err) return err;
+  uint8_t access = mode & 0x07;
+  if (access > 2) return DosErr::AccessDenied;
+  bool writing = access != 0;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return HostError(errno, host);
+  if (S_ISDIR(st.st_mode)) return DosErr::AccessDenied;
+  // Root could write anyway; DOS honours the read-only attribute for everyone.
+  if (writing && !OwnerMayWrite(st)) return DosErr::AccessDenied;
+  int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+  int fd = open(host.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return HostError(errno, host);
+  err = ApplySharing(fd, mode);
+  if (err) {
+    close(fd);
+    return err;
+  }
+  f.fd = fd;
+  return 0;
+}
+
+int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
+  Prepare(f, dosName, 0x02, recordSize);
+  int err = 0;
+  std::string host = HostPath(dosName, &err);
+  if (err) return err;
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return DosErr::AccessDenied;
+  } else if (errno != ENOENT) {
+    return HostError(errno, host);
+  }
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == ENOENT ? DosErr::PathNotFound : HostError(errno, host);
+  // Empty it only once we know no other program holds it.
+  if (HeldExclusively(fd)) {
+    close(fd);
+    lastOpenLocked = true;
+    return DosErr::AccessDenied;
+  }
+  if (ftruncate(fd, 0) != 0) {
+    int e = errno;
+    close(fd);
+    return HostError(e, host);
+  }
+  f.fd = fd;
+  return 0;
+}
+
+void CloseFile(DosFile& f) {
+  if (f.fd >= 0) close(f.fd);
+  f.fd = -1;
+}
+
+void OpenFileOrDie(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
+  int err = OpenFile(f, dosName, mode, recordSize);
+  if (err) ThrowRunTimeError(err, "opening", dosName);
+}
+
+void CreateFileOrDie(DosFile& f, const std::string& dosName, uint32_t recordSize) {
+  int err = CreateFile(f, dosName, recordSize);
+  if (err) ThrowRunTimeError(err, "creating", dosName);
+}
+
+uint64_t FileSizeBytes(const DosFile& f) {
+  RequireOpen(f, "reading");
+  struct stat st;
+  if (fstat(f.fd, &st) != 0) ThrowRunTimeError(DosErr::ReadFault, "reading", f.dosName);
+  return uint64_t(st.st_size);
+}
+
+uint64_t FileSizeRecords(const DosFile& f) { return FileSizeBytes(f) / f.recordSize; }
+
+void SeekRecord(DosFile& f, uint64_t record) {
+  RequireOpen(f, "seeking");
+  f.position = record;
+}
+
+bool AtEof(const DosFile& f) { return f.position >= FileSizeRecords(f); }
+
+uint32_t BlockRead(DosFile& f, void* buf, uint32_t count) {
+  RequireOpen(f, "reading");
+  uint64_t want = uint64_t(count) * f.recordSize;
+  uint64_t got = 0;
+  off_t start = ByteOffset(f);
+  auto* out = static_cast<unsigned char*>(buf);
+  while (got < want) {
+    ssize_t n = pread(f.fd, out + got, size_t(want - got), start + off_t(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowRunTimeError(DosErr::ReadFault, "reading", f.dosName);
+    }
+    if (n == 0) break;
+    got += uint64_t(n);
+  }
+  uint32_t records = uint32_t(got / f.recordSize);
+  f.position += records;
+  return records;
+}
+
+void ReadRecord(DosFile& f, void* buf) {
+  if (BlockRead(f, buf, 1) != 1) ThrowRunTimeError(DosErr::ReadFault, "reading", f.dosName);
+}
+
+uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
+  RequireOpen(f, "writing");
+  if ((f.mode & 0x07) == 0) ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
+  uint64_t want = uint64_t(count) * f.recordSize;
+  uint64_t put = 0;
+  off_t start = ByteOffset(f);
+  auto* in = static_cast<const unsigned char*>(buf);
+  while (put < want) {
+    ssize_t n = pwrite(f.fd, in + put, size_t(want - put), start + off_t(put));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;  // a short count, as DOS reports it
+      ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+    }
+    if (n == 0) break;
+    put += uint64_t(n);
+  }
+  uint32_t records = uint32_t(put / f.recordSize);
+  f.position += records;
+  return records;
+}
+
+void WriteRecord(DosFile& f, const void* buf) {
+  if (BlockWrite(f, buf, 1) != 1) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+}
+
+void TruncateAtPosition(DosFile& f) {
+  RequireOpen(f, "truncating");
+  struct stat st;
+  if (fstat(f.fd, &st) != 0) ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
+  if ((f.mode & 0x07) == 0 || !OwnerMayWrite(st))
+    ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
+  if (ftruncate(f.fd, ByteOffset(f)) != 0)
+    ThrowRunTimeError(DosErrorFromErrno(errno, DosOp::Other), "truncating", f.dosName);
+}
+
+int DeleteDosFile(const std::string& dosName) {
+  int err = 0;
+  std::string host = HostPath(dosName, &err);
+  if (err) return err;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return HostError(errno, host);
+  if (S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return DosErr::AccessDenied;
+  if (unlink(host.c_str()) != 0) return HostError(errno, host);
+  return 0;
+}
+
+void DelayMs(unsigned ms) {
+  timespec left{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}

@@ -1,0 +1,66 @@
+// Turns the bytes a terminal sends for keys into the byte stream the DOS
+// keyboard delivered: characters, or 0 followed by the PC scan code. Pure:
+// bytes and the time go in, DOS bytes and pasted text come out.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The few codes on which terminals disagree: ESC[23~ is F11 to xterm and
+// Shift-F1 to rxvt; the Linux console numbers shifted F-keys from ESC[25~.
+enum class TerminalFamily { Generic, Rxvt, LinuxConsole };
+
+// The family for a TERM value ("rxvt-unicode-256color" is Rxvt, "linux" LinuxConsole).
+TerminalFamily FamilyForTerm(const char* term);
+
+// PC scan codes of the extended keys.
+namespace Scan {
+constexpr uint8_t ShiftTab = 15;
+constexpr uint8_t F1 = 59;        // F1..F10 = 59..68
+constexpr uint8_t ShiftF1 = 84;   // ..93
+constexpr uint8_t CtrlF1 = 94;    // ..103
+constexpr uint8_t AltF1 = 104;    // ..113
+constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
+                  Ins = 82, Del = 83;
+constexpr uint8_t F11 = 133, F12 = 134;
+}  // namespace Scan
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(TerminalFamily family = TerminalFamily::Generic, int escDelayMs = 50)
+      : family_(family), escDelayMs_(escDelayMs) {}
+
+  // Decodes the bytes read at time nowMs, appending DOS bytes to `out`. A
+  // sequence cut off at the end waits for the next Feed (or its deadline).
+  void Feed(std::string_view bytes, int64_t nowMs, std::string& out);
+  // Resolves what is still waiting once its deadline has passed: a lone Esc
+  // becomes 27, an unfinished sequence is dropped.
+  void Tick(int64_t nowMs, std::string& out);
+  // Milliseconds until Tick has something to resolve; -1 when nothing waits.
+  int MsUntilDeadline(int64_t nowMs) const;
+
+  // Text of the bracketed pastes completed so far, as CP437 bytes 32-255 with
+  // "\r" between lines. Returns false when there is none.
+  bool TakePaste(std::string& text);
+  bool InPaste() const { return inPaste_; }
+
+  void Reset();
+  void SetFamily(TerminalFamily f) { family_ = f; }
+  void SetEscDelay(int ms) { escDelayMs_ = ms; }
+
+ private:
+  size_t DecodeEscape(std::string_view s, bool flush, std::string& out);
+  size_t DecodeCsi(std::string_view s, size_t start, bool alt, bool flush, std::string& out);
+  size_t DecodeSs3(std::string_view s, size_t start, bool alt, bool flush, std::string& out);
+  void Process(bool flush, std::string& out);
+  void AddPasteBytes(std::string_view raw);
+  void FinishPaste();
+
+  TerminalFamily family_;
+  int escDelayMs_;
+  std::string pending_;     // bytes not yet decoded: an unfinished sequence or character
+  int64_t lastFeedMs_ = 0;
+  bool inPaste_ = false;
+  std::string pasteRaw_;    // UTF-8 of the paste in progress
+  std::string pasteDone_;   // CP437 text of finished pastes
+};

@@ -1,0 +1,137 @@
+// The DOS keyboard on a terminal: a queue of DOS bytes filled by the key
+// decoder, the key wait, and the presenting of the screen around it.
+#include "platform/keyboard.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr int ThrottleMs = 50;
+constexpr int64_t Never = std::numeric_limits<int64_t>::min() / 2;
+
+// A DOS byte, or (isPaste) a pasted text waiting at that place among the keys.
+struct Input {
+  bool isPaste;
+  uint8_t byte;
+  std::string text;
+};
+
+std::deque<Input> Queue;
+KeyDecoder Decoder;
+int64_t LastPresentMs = Never;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Enqueue(const std::string& dos) {
+  for (char c : dos) Queue.push_back({false, uint8_t(c), {}});
+}
+
+void EnqueuePaste(std::string text) {
+  if (text.empty()) return;
+  if (!Queue.empty() && Queue.back().isPaste) {
+    Queue.back().text += text;
+  } else {
+    Queue.push_back({true, 0, std::move(text)});
+  }
+}
+
+void Feed(const std::string& raw, int64_t now) {
+  std::string dos;
+  if (!raw.empty()) Decoder.Feed(raw, now, dos);
+  Decoder.Tick(now, dos);
+  Enqueue(dos);
+  std::string text;
+  if (Decoder.TakePaste(text)) EnqueuePaste(std::move(text));
+}
+
+// Reads what the terminal has ready, waiting at most timeoutMs (-1: until something comes).
+void PollTerminal(int timeoutMs) {
+  std::string raw;
+  Backend().ReadInput(raw, timeoutMs);
+  Feed(raw, NowMs());
+}
+
+bool KeyNext() { return !Queue.empty() && !Queue.front().isPaste; }
+
+}  // namespace
+
+bool KeyPressed() {
+  if (Queue.empty() && !Backend().IsHeadless()) PollTerminal(0);
+  return KeyNext();
+}
+
+uint8_t ReadKey() {
+  while (!KeyPressed()) WaitForInput();
+  uint8_t b = Queue.front().byte;
+  Queue.pop_front();
+  return b;
+}
+
+void WaitForInput() {
+  while (!Queue.empty() && Queue.front().isPaste) Queue.pop_front();  // nobody took it
+  PresentNow();
+  if (!Queue.empty()) return;
+  if (Backend().IsHeadless()) {
+    // No more input can come: what waits for its deadline resolves now.
+    std::string dos;
+    Decoder.Tick(std::numeric_limits<int64_t>::max() / 2, dos);
+    Enqueue(dos);
+    if (Queue.empty()) throw KeyScriptExhausted{};
+    return;
+  }
+  if (TerminalHangupPending()) {
+    EndTerminalSession();
+    std::exit(129);
+  }
+  PollTerminal(Decoder.MsUntilDeadline(NowMs()));
+}
+
+void PresentThrottled() {
+  if (NowMs() - LastPresentMs >= ThrottleMs) PresentNow();
+}
+
+void PresentNow() {
+  Backend().Present(VideoMemory, Crt.curX, Crt.curY, Crt.cursorVisible);
+  LastPresentMs = NowMs();
+}
+
+bool TakePastedText(std::string& out) {
+  if (Queue.empty() && !Backend().IsHeadless()) PollTerminal(0);
+  if (Queue.empty() || !Queue.front().isPaste) return false;
+  out = std::move(Queue.front().text);
+  Queue.pop_front();
+  return true;
+}
+
+void PushKeys(const std::string& dosBytes) { Enqueue(dosBytes); }
+
+void PushTerminalBytes(const std::string& raw) { Feed(raw, NowMs()); }
+
+void PushPaste(const std::string& text) { EnqueuePaste(text); }
+
+void ResetKeyboard() {
+  Queue.clear();
+  Decoder.Reset();
+  LastPresentMs = Never;
+}
+
+void ConfigureKeyboard(const char* term, const char* escDelay) {
+  Decoder.SetFamily(FamilyForTerm(term));
+  int delay = 50;
+  if (escDelay && *escDelay) {
+    char* end = nullptr;
+    long v = std::strtol(escDelay, &end, 10);
+    if (end && *end == '\0' && v >= 0) delay = int(v > 10000 ? 10000 : v);
+  }
+  Decoder.SetEscDelay(delay);
+}

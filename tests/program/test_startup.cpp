@@ -1,0 +1,348 @@
+// Start-up, discovery and the main menu, run in-process on the headless screen.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/drives.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "sample_writer.h"
+#include "startup/discovery.h"
+#include "startup/global_state.h"
+#include "startup/installation.h"
+#include "startup/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint8_t Ch(int x, int y) { return VideoMemory[((y - 1) * 80 + (x - 1)) * 2]; }
+uint8_t At(int x, int y) { return VideoMemory[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
+std::string Row(int y, int x1 = 1, int x2 = 80) {
+  std::string s;
+  for (int x = x1; x <= x2; ++x) s += char(Ch(x, y));
+  return s;
+}
+
+void WriteBytes(const fs::path& p, size_t size, uint8_t fill = 0) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << std::string(size, char(fill));
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/vardo-startup-XXXXXX";
+    dir = mkdtemp(tmpl);
+    for (const char* v : {"EZY", "TASK", "PLOVER", "VARDO_DRIVE_D"}) unsetenv(v);
+    ResetGlobalState();
+    ResetExitLines();
+    UseHeadlessBackend();
+  }
+  void TearDown() override {
+    for (const char* v : {"EZY", "TASK", "PLOVER", "VARDO_DRIVE_D"}) unsetenv(v);
+    ResetGlobalState();
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir);
+  }
+  void MinimalInstallation() {
+    WriteBytes(dir / "CONFIG.EZY", 6144);
+    WriteBytes(dir / "CONSTANT.EZY", 2688);
+    setenv("EZY", dir.c_str(), 1);
+  }
+  // Runs the whole program on a key script; returns the exit code, or -1 when
+  // the script ran out while the program still waited for a key.
+  int Run(const std::string& keys, std::vector<std::string> args = {}) {
+    PushKeys(keys);
+    try {
+      return RunVardo((dir / "vardo").string(), args);
+    } catch (const KeyScriptExhausted&) {
+      return -1;
+    }
+  }
+};
+
+TEST_F(Startup, TitleScreenCellForCell) {
+  MinimalInstallation();
+  ASSERT_EQ(Run(""), -1);
+  // Menu box, shadow and pattern.
+  EXPECT_EQ(Ch(2, 3), 0xDA);
+  EXPECT_EQ(Ch(19, 3), 0xC2);
+  EXPECT_EQ(Ch(77, 3), 0xBF);
+  EXPECT_EQ(At(2, 3), 0x08);
+  EXPECT_EQ(Ch(19, 8), 0xC1);
+  EXPECT_EQ(Ch(78, 4), 0xB2);
+  EXPECT_EQ(At(78, 4), 0x70);
+  EXPECT_EQ(Ch(4, 9), 0xB2);
+  EXPECT_EQ(Ch(3, 9), 0xB0);
+  EXPECT_EQ(Ch(80, 5), 0xB0);
+  EXPECT_EQ(Row(2), std::string(80, char(0xB0)));
+  EXPECT_EQ(At(1, 24), 0x70);
+  // Pane frames.
+  EXPECT_EQ(Ch(1, 11), 0xDA);
+  EXPECT_EQ(Ch(40, 11), 0xDC);
+  EXPECT_EQ(Ch(41, 11), 0xDC);
+  EXPECT_EQ(Ch(80, 11), 0xBF);
+  EXPECT_EQ(Ch(40, 15), 0xDE);
+  EXPECT_EQ(Ch(41, 15), 0xDD);
+  EXPECT_EQ(At(42, 15), 0x0F);
+  EXPECT_EQ(Ch(40, 22), 0xDF);
+  EXPECT_EQ(Ch(80, 22), 0xD9);
+  EXPECT_EQ(Ch(3, 23), 0xB2);
+  EXPECT_EQ(Ch(2, 23), 0xB0);
+  // Title line names the program.
+  EXPECT_NE(Row(1).find("VARDO"), std::string::npos);
+  // Key legend text and colours.
+  EXPECT_EQ(Row(25), "F1 HELP F5 COPY F6 MOVE F8 DEL F10 QUIT\xB3" "E EDiT\xB3USE CURSOR/TAB/POS/END/SPACE/PAGE");
+  EXPECT_EQ(At(1, 25), 0x70);   // "F1 "
+  EXPECT_EQ(At(4, 25), 0x78);   // "HELP"
+  EXPECT_EQ(At(40, 25), 0x70);  // the bar before E
+  EXPECT_EQ(At(43, 25), 0x78);  // "EDiT"
+  EXPECT_EQ(At(47, 25), 0x70);  // the bar before USE
+  EXPECT_EQ(At(48, 25), 0x78);  // "USE "
+  EXPECT_EQ(At(52, 25), 0x70);  // "CURSOR"
+  EXPECT_EQ(At(58, 25), 0x78);  // "/"
+  // Menu items, the first highlighted; status lines in dark grey.
+  EXPECT_EQ(Row(4, 3, 18), "  FILE-MANAGER  ");
+  EXPECT_EQ(At(3, 4), 0x70);
+  EXPECT_EQ(Row(5, 3, 18), "MESSAGE-MANAGER ");
+  EXPECT_EQ(At(3, 5), 0x07);
+  EXPECT_EQ(Row(4, 20, 53), "\xFE extended.version v0.07 on Node #1");
+  EXPECT_EQ(At(20, 4), 0x08);
+  EXPECT_EQ(Row(5, 20, 62), "\xFE Plover not found ([PV support] disabled)");
+  EXPECT_EQ(Row(6, 20, 40), "\xFE EZYGAMMA not found ");
+  EXPECT_EQ(Row(7, 20, 35), "\xFE OS/2 not found");
+  EXPECT_FALSE(Crt.cursorVisible);
+}
+
+TEST_F(Startup, MenuMovesWithoutWrapping) {
+  MinimalInstallation();
+  struct Case {
+    std::string keys;
+    int selected;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {std::string("\0H", 2), 0},                      // Up on the first item
+      {std::string("\0P", 2), 1},                      // Down
+      {"p", 1},                                        // p like Down
+      {std::string("\0P\0P\0P\0P\0P", 10), 3},         // Down on the last item
+      {std::string("\0P\0Ph", 5), 1},                  // h like Up
+      {std::string("\0P\0P\r", 5), 2},                 // Enter keeps the item
+  };
+  for (const Case& c : cases) {
+    ResetGlobalState();
+    ASSERT_EQ(Run(c.keys), -1);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(At(3, 4 + i), i == c.selected ? 0x70 : 0x07) << "keys " << c.keys.size() << " item " << i;
+  }
+}
+
+TEST_F(Startup, EnterRepaintsTheTitleScreen) {
+  MinimalInstallation();
+  ASSERT_EQ(Run(std::string("\0P\0P\0P\r", 7)), -1);
+  EXPECT_EQ(Row(7, 3, 18), "  FIXING-TOOLS  ");
+  EXPECT_EQ(At(3, 7), 0x70);
+  EXPECT_EQ(Row(4, 20, 53), "\xFE extended.version v0.07 on Node #1");
+  EXPECT_EQ(At(20, 11), 0x08);
+}
+
+TEST_F(Startup, LeavingEndsWithCodeZeroAndAPlainScreen) {
+  MinimalInstallation();
+  const std::string ways[] = {"\x1b", std::string("\0D", 2), "d", "D", std::string("\0P\0P\x1b", 5)};
+  for (const std::string& keys : ways) {
+    ResetGlobalState();
+    EXPECT_EQ(Run(keys), 0);
+    EXPECT_TRUE(Crt.cursorVisible);
+    EXPECT_NE(Row(1).find("v0.07"), std::string::npos);  // the closing line
+    EXPECT_EQ(At(1, 10), 0x07);
+    EXPECT_EQ(Ch(1, 10), ' ');
+  }
+  EXPECT_NE(std::string(ClosingLine).find("v0.07"), std::string::npos);
+}
+
+TEST_F(Startup, StatusLinesFollowTheInstallation) {
+  WriteSampleInstallation(dir.string(), SampleOptions{});
+  setenv("EZY", dir.c_str(), 1);
+  setenv("PLOVER", "1", 1);
+  setenv("TASK", "7", 1);
+  ASSERT_EQ(Run(""), -1);
+  EXPECT_EQ(Row(4, 20, 53), "\xFE extended.version v0.07 on Node #7");
+  EXPECT_EQ(Row(5, 20, 33), "\xFE Plover found");
+  EXPECT_EQ(Row(6, 20, 52), "\xFE EZYGAMMA detected [filegrp.ezy]");
+  EXPECT_TRUE(PloverPresent);
+  EXPECT_TRUE(EzyGammaPresent);
+  EXPECT_GT(FileAreaCount(), 100);
+  EXPECT_FALSE(FileBasePath().empty());
+}
+
+TEST_F(Startup, EmptyPloverMeansAbsent) {
+  MinimalInstallation();
+  setenv("PLOVER", "", 1);
+  ASSERT_EQ(Run(""), -1);
+  EXPECT_FALSE(PloverPresent);
+}
+
+TEST_F(Startup, NodeRules) {
+  const std::pair<const char*, int> taskCases[] = {
+      {"5", 5}, {"0", 1}, {"abc", 1}, {"256", 1}, {"251", 250}, {"255", 250}, {"300", 44}, {"-1", 250}, {"", 1},
+  };
+  MinimalInstallation();
+  for (const auto& [task, node] : taskCases) {
+    ResetGlobalState();
+    setenv("TASK", task, 1);
+    DiscoverInstallation();
+    EXPECT_EQ(NodeNumber, node) << "TASK=" << task;
+  }
+  ResetGlobalState();
+  setenv("TASK", "3", 1);
+  CommandLine = {"-N12"};
+  DiscoverInstallation();
+  EXPECT_EQ(NodeNumber, 12);
+  CommandLine = {"/N12"};  // not seen by discovery
+  DiscoverInstallation();
+  EXPECT_EQ(NodeNumber, 3);
+
+  const std::pair<const char*, int> paramCases[] = {
+      {"/N7", 7}, {"-n7", 7}, {"-N7", 7}, {"/N", 0}, {"/Nx", 0}, {"/N300", 44}, {"/X5", 3}, {"N5", 3},
+  };
+  for (const auto& [param, node] : paramCases) {
+    NodeNumber = 3;
+    CommandLine = {param};
+    ParseCommandLine();
+    EXPECT_EQ(NodeNumber, node) << param;
+  }
+}
+
+TEST_F(Startup, SystemPathFromEzy) {
+  fs::create_directories(dir / "bbs");
+  setenv("VARDO_DRIVE_D", dir.c_str(), 1);
+  ResetDriveMappings();
+  for (const char* ezy : {"d:\\bbs", "D:\\BBS\\", "d:/bbs/", "D:\\BBS\\.\\X\\.."}) {
+    setenv("EZY", ezy, 1);
+    DiscoverInstallation();
+    EXPECT_EQ(SystemPath, "D:\\BBS\\") << ezy;
+  }
+  // Unset: the current directory.
+  unsetenv("EZY");
+  fs::path old = fs::current_path();
+  fs::current_path(dir / "bbs");
+  DiscoverInstallation();
+  fs::current_path(old);
+  EXPECT_EQ(SystemPath, "D:\\BBS\\");
+}
+
+TEST_F(Startup, NodeSpecificConfigAndLocalConfig) {
+  MinimalInstallation();
+  WriteBytes(dir / "CONFIG.3", 6144, 3);
+  setenv("TASK", "3", 1);
+  DiscoverInstallation();
+  EXPECT_EQ(ConfigRecord[100], 3);
+  setenv("TASK", "4", 1);
+  DiscoverInstallation();
+  EXPECT_EQ(ConfigRecord[100], 0);
+
+  // A CONFIG.EZY in the current directory wins over the system path's;
+  // CONSTANT.EZY always comes from the system path.
+  fs::path here = dir / "here";
+  WriteBytes(here / "CONFIG.EZY", 6144, 9);
+  WriteBytes(here / "CONSTANT.EZY", 1609, 9);
+  fs::path old = fs::current_path();
+  fs::current_path(here);
+  DiscoverInstallation();
+  fs::current_path(old);
+  EXPECT_EQ(ConfigRecord[100], 9);
+  EXPECT_EQ(ConstantRecord[100], 0);
+}
+
+TEST_F(Startup, MissingFilesAreReportedAndStartUpGoesOn) {
+  struct Case {
+    bool makeDir, makeConfig;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {false, false,
+       {"\xFE System Path Invalid.", "\xFE Please Change EZY Environment Variable.", "\xFE CONFIG.EZY not found",
+        "\xFE Use CONFIG.EXE to Create it", "\xFE Won't use EZYCOM"}},
+      {true, false, {"\xFE CONFIG.EZY not found", "\xFE Use CONFIG.EXE to Create it", "\xFE Won't use EZYCOM"}},
+      {true, true, {"\xFE CONSTANT.EZY not found", "\xFE Use CONFIG.EXE to Create it", "\xFE Won't use EZYCOM"}},
+  };
+  for (const Case& c : cases) {
+    ResetGlobalState();
+    ResetExitLines();
+    fs::path sys = dir / (c.makeDir ? "sys" : "nowhere");
+    if (c.makeDir) fs::create_directories(sys);
+    if (c.makeConfig) WriteBytes(sys / "CONFIG.EZY", 6144, 1);
+    setenv("EZY", sys.c_str(), 1);
+    ASSERT_EQ(Run("\x1b"), 0);
+    EXPECT_EQ(ExitLines(), c.lines);
+    EXPECT_EQ(ConfigRecord[0], 0);
+    fs::remove_all(sys);
+  }
+}
+
+TEST_F(Startup, ShortConstantFileIsReadError100) {
+  MinimalInstallation();
+  WriteBytes(dir / "CONSTANT.EZY", 100);
+  try {
+    Run("\x1b");
+    FAIL() << "no run-time error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.code, 100);
+    EXPECT_NE(RunTimeErrorLine(e).find("RuNTiMe eRRoR 100"), std::string::npos);
+    EXPECT_NE(RunTimeErrorLine(e).find("CONSTANT.EZY"), std::string::npos);
+  }
+}
+
+TEST_F(Startup, UnreadableConfigIsAnErrorAtOnce) {
+  if (geteuid() == 0) {
+    // Root reads any file; the permission case cannot be made here.
+    GTEST_SKIP() << "running as root";
+  }
+  MinimalInstallation();
+  fs::permissions(dir / "CONFIG.EZY", fs::perms::none);
+  try {
+    DiscoverInstallation();
+    FAIL() << "no run-time error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.code, 5);
+  }
+}
+
+TEST_F(Startup, LockedConfigIsWaitedFor) {
+  MinimalInstallation();
+  WriteBytes(dir / "CONFIG.EZY", 6144, 4);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open((dir / "CONFIG.EZY").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd, F_SETLK, &lock);  // a classic lock, as another program would take it
+    (void)!write(ready[1], "x", 1);
+    usleep(1200 * 1000);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  DiscoverInstallation();  // returns only once the child let go
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), child) << "read before the lock was released";
+  EXPECT_EQ(ConfigRecord[0], 4);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace

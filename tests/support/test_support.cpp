@@ -1,0 +1,38 @@
+// Small helpers the tests share: temporary directories and host files.
+#include "test_support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string MakeTempDir() {
+  char templ[] = "/tmp/vardo-test-XXXXXX";
+  if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
+  return templ;
+}
+
+void RemoveTree(const std::string& hostPath) {
+  std::error_code ec;
+  std::filesystem::remove_all(hostPath, ec);
+}
+
+void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + hostPath);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string ReadHostFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void MakeHostDirs(const std::string& hostPath) {
+  std::error_code ec;
+  std::filesystem::create_directories(hostPath, ec);
+}

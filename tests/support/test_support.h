@@ -1,0 +1,14 @@
+// Small helpers the tests share: temporary directories and host files.
+#pragma once
+#include <string>
+
+// A new empty directory under /tmp; the caller removes it with RemoveTree.
+std::string MakeTempDir();
+// Removes a directory tree (or a file); missing paths are fine.
+void RemoveTree(const std::string& hostPath);
+// Writes `bytes` to a host file, creating or emptying it.
+void WriteHostFile(const std::string& hostPath, const std::string& bytes);
+// The whole content of a host file ("" when it cannot be read).
+std::string ReadHostFile(const std::string& hostPath);
+// Creates a directory and any missing directories above it.
+void MakeHostDirs(const std::string& hostPath);

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The file manager in a real terminal: groups, areas, paths, a file list, a
+# help page, and the way back out. Args: build directory, TERM.
+set -u
+BUILD="$1"
+TERM_NAME="$2"
+source "$(dirname "$0")/lib.sh"
+term_skip_without_tmux
+
+DIR="$(mktemp -d /tmp/vardo-fm-XXXXXX)"
+trap 'term_cleanup; rm -rf "$DIR"' EXIT
+"$BUILD/vardo-sample" "$DIR/bbs" --areas 20 --files 12 --users 10 >/dev/null || term_fail "vardo-sample failed"
+
+term_start "$TERM_NAME" env EZY="$DIR/bbs" PLOVER=1 "$BUILD/vardo" || term_fail "tmux did not start"
+term_wait_for "FILE-MANAGER" || term_fail "no main menu"
+
+term_keys Enter
+term_wait_for "[EZY]:filegrp.ezy" || term_fail "no file groups after Enter on FILE-MANAGER"
+term_expect_screen "#000-[GLOBAL]" "group 0 is not listed as [GLOBAL]"
+term_expect_screen "#001-Utilities" "group 1 missing"
+
+term_keys Down Enter
+term_wait_for "[EZY]:files.ezy" || term_fail "Enter on a group did not open the areas"
+term_expect_screen "AREANAME" "no AREANAME label"
+term_expect_screen "#00001-" "area 1 not listed"
+
+term_keys Space
+term_wait_for "[EZY]:filepath.ezy" || term_fail "Space did not show the path view"
+term_expect_screen "#00001-Z:" "path 1 not listed"
+
+term_keys Enter
+term_wait_for "[EZY]:flhXXXXX.ezy/fltXXXXX.ezy" || term_fail "Enter on a path did not open its file list"
+term_expect_screen "FILENAME" "no FILENAME label"
+term_expect_screen "UPLOADER" "no UPLOADER label"
+term_expect_screen "[UnUsed]" "the deleted file is not shown as [UnUsed]"
+
+term_keys F1
+term_wait_for "E - EDIT FILEDATA" || term_fail "F1 did not show the file help page"
+term_expect_screen "ESC - BACK TO AREAS/PATHS" "file help page incomplete"
+term_keys Enter
+term_expect_screen "E - EDIT FILEDATA" "a key other than Esc closed the help page"
+term_keys Escape
+term_wait_gone "E - EDIT FILEDATA" || term_fail "Esc did not close the help page"
+term_expect_screen "[EZY]:flhXXXXX.ezy/fltXXXXX.ezy" "the file list is not back after the help page"
+
+term_keys Escape
+term_wait_for "[EZY]:filepath.ezy" || term_fail "Esc on the file list did not return to the path view"
+
+term_keys F10
+term_wait_gone "[EZY]:filepath.ezy" || term_fail "F10 did not leave the file manager"
+term_wait_for "FILE-MANAGER" || term_fail "no main menu after F10"
+
+term_keys Escape
+term_wait_end || term_fail "Esc at the main menu did not end the program"
+[[ "$(term_exit_status)" == 0 ]] || term_fail "exit status $(term_exit_status)"
+term_finish
