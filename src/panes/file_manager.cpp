@@ -53,9 +53,7 @@ void ToggleAreaView() {
   }
   TextColor(8);
   WriteAt(pane.column, 11, std::string(35, '\xC4'));
-  TextColor(12);
-  WriteAt(pane.column, 11, " " + KindTitle(pane.kind) + " ");
-  TextColor(7);
+  WritePaneTitle(pane);
   ListAndDraw(pane);
 }
 

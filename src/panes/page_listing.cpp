@@ -17,7 +17,11 @@ ShortString Numbered(uint32_t number, uint8_t digits, const ShortString& text) {
   return Capped(" #" + ZeroFillExact(int32_t(number), digits) + "-" + text, PaneLineMax);
 }
 
-ShortString Plain(const ShortString& text) { return Capped(" " + text, PaneLineMax); }
+ShortString Plain(const ShortString& text) {
+  ShortString line(1, ' ');
+  line += text;
+  return Capped(line, PaneLineMax);
+}
 
 ShortString GroupLine(uint32_t index, const GroupRecord& rec) {
   ShortString name = rec.groupName();

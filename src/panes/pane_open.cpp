@@ -44,12 +44,6 @@ void WriteLabel(uint8_t x, uint8_t y, const ShortString& text, uint8_t color) {
   WriteAt(x, y, text);
 }
 
-void WriteTitle(const Pane& pane) {
-  TextColor(12);
-  WriteAt(pane.column, 11, " " + KindTitle(pane.kind) + " ");
-  TextColor(7);
-}
-
 // Opens a kind's files, takes its buffers, sets bounds and cursor and writes
 // its labels. Returns false when any open failed (the others still happen).
 bool OpenKindFiles(Pane& pane, uint8_t kind) {
@@ -147,7 +141,7 @@ void ShowKindWithoutData(Pane& pane, uint8_t kind) {
     pane.cursorLine = 0;
     pane.topIndex = 0;
   }
-  WriteTitle(pane);
+  WritePaneTitle(pane);
   ListPage(pane);
   DrawPaneLines(pane);
 }
@@ -212,7 +206,7 @@ void OpenPaneTrying(Pane& pane, uint8_t kind, KindSet& tried) {
   else if (FileSizeRecords(pane.mainFile) == 0)
     problem = FileEmptyMessage;
   if (!problem) {
-    WriteTitle(pane);
+    WritePaneTitle(pane);
     ListPage(pane);
     DrawPaneLines(pane);
     return;
@@ -224,6 +218,15 @@ void OpenPaneTrying(Pane& pane, uint8_t kind, KindSet& tried) {
 }
 
 }  // namespace
+
+void WritePaneTitle(const Pane& pane) {
+  ShortString title(1, ' ');
+  title += KindTitle(pane.kind);
+  title += ' ';
+  TextColor(12);
+  WriteAt(pane.column, 11, title);
+  TextColor(7);
+}
 
 void OpenPane(Pane& pane, uint8_t kind) {
   KindSet tried;

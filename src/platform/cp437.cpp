@@ -101,3 +101,11 @@ int EncodeUtf8(char32_t cp, char* out) {
   out[3] = char(0x80 | (cp & 0x3F));
   return 4;
 }
+
+std::string Cp437ToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  char buf[4];
+  for (char c : text) out.append(buf, size_t(EncodeUtf8(Cp437Glyph[uint8_t(c)], buf)));
+  return out;
+}

@@ -1,6 +1,7 @@
 // Code page 437: the IBM PC video glyph of every byte, and the way back for typed text.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The Unicode code point the PC video hardware shows for a byte. Every entry is
 // printable: control bytes show as their glyphs (0x1B is a left arrow), 0x00 as blank.
@@ -12,5 +13,8 @@ extern const char32_t Cp437Glyph[256];
 // since a pasted arrow must not arrive as Esc. Returns -1 when there is none.
 int Cp437FromUnicode(char32_t cp);
 
-// Appends the UTF-8 form of cp to out (at most 4 bytes); returns the byte count.
+// Writes the UTF-8 form of cp to out (at most 4 bytes); returns the byte count.
 int EncodeUtf8(char32_t cp, char* out);
+// CP437 text as the UTF-8 of its glyphs, for lines printed on the normal
+// screen (the exit lines): no data byte reaches a terminal raw.
+std::string Cp437ToUtf8(const std::string& text);

@@ -452,7 +452,9 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, bool alt, bool fl
   bool numeric = !params.empty() && params.find_first_not_of("0123456789;") == std::string_view::npos;
   if (k < s.size() && s[k] == '$' && numeric) {  // rxvt: ESC [ n $ is Shift with key n
     Params p = ParseParams(params);
-    if (auto t = TildeKeyFor(p.At(0, 0), family_)) {
+    int n = p.At(0, 0);
+    // With a suffix, rxvt's 23 and 24 are F11 and F12 (the folding is for ~ only).
+    if (auto t = TildeKeyFor(n, n == 23 || n == 24 ? TerminalFamily::Generic : family_)) {
       Mods m = Merge({}, alt);
       m.shift = true;
       EmitKey(t->key, m, out);

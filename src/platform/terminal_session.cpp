@@ -402,3 +402,5 @@ bool TerminalHangupPending() { return S.active && (GotHup || S.inputEnded); }
 void RememberExitLine(const std::string& line) { ExitLineList.push_back(line); }
 
 const std::vector<std::string>& ExitLines() { return ExitLineList; }
+
+void ResetExitLines() { ExitLineList.clear(); }

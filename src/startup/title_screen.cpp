@@ -15,6 +15,7 @@ namespace {
 struct Painter {
   ScreenImage image{};
   void Cell(int x, int y, uint8_t ch, uint8_t attr) {
+    if (x < 1 || x > ScreenCols || y < 1 || y > ScreenRows) return;
     size_t at = size_t(((y - 1) * ScreenCols + (x - 1)) * 2);
     image[at] = ch;
     image[at + 1] = attr;
@@ -40,7 +41,7 @@ ScreenImage BuildTitleScreen() {
   // Title line.
   p.Run(1, 80, 1, ' ', 0x70);
   p.Text(3, 1, {{"VARDO", 0x74}, {"  \xFA  ", 0x78}, {"file & message base manager for Ezycom BBS", 0x70},
-                {"  \xFA  ", 0x78}, {"Linux terminal edition", 0x71}});
+                {"  \xFA  ", 0x78}, {"Linux edition", 0x71}});
 
   // Menu box with the status area.
   p.Cell(2, 3, 0xDA, Frame);

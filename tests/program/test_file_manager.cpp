@@ -211,7 +211,7 @@ TEST_F(FileManagerTest, FileListShowsLabelsDetailsAndReturns) {
   EXPECT_EQ(Text(20, 5, 8), "FILESiZE");
   EXPECT_EQ(Text(44, 4, 8), "UPLOADER");
   FileHeaderRecord h = FileHeader(0);
-  EXPECT_EQ(Text(2, 12, 38), Line(" " + h.fileName()));
+  EXPECT_EQ(Text(2, 12, 38), Line(std::string(1, ' ') + h.fileName()));
   EXPECT_EQ(Text(30, 4, 12), PadRight(h.fileName(), 12));
   EXPECT_EQ(Text(53, 4, 20), PadRight(h.uploader(), 20));
   EXPECT_EQ(Text(30, 5, 12), PadLeft(GroupedNumber(h.fileSize()), 12));

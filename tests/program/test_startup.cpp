@@ -117,9 +117,9 @@ TEST_F(Startup, TitleScreenCellForCell) {
   EXPECT_EQ(At(3, 4), 0x70);
   EXPECT_EQ(Row(5, 3, 18), "MESSAGE-MANAGER ");
   EXPECT_EQ(At(3, 5), 0x07);
-  EXPECT_EQ(Row(4, 20, 53), "\xFE extended.version v0.07 on Node #1");
+  EXPECT_EQ(Row(4, 20, 54), "\xFE extended.version v0.07 on Node #1");
   EXPECT_EQ(At(20, 4), 0x08);
-  EXPECT_EQ(Row(5, 20, 62), "\xFE Plover not found ([PV support] disabled)");
+  EXPECT_EQ(Row(5, 20, 61), "\xFE Plover not found ([PV support] disabled)");
   EXPECT_EQ(Row(6, 20, 40), "\xFE EZYGAMMA not found ");
   EXPECT_EQ(Row(7, 20, 35), "\xFE OS/2 not found");
   EXPECT_FALSE(Crt.cursorVisible);
@@ -153,7 +153,7 @@ TEST_F(Startup, EnterRepaintsTheTitleScreen) {
   ASSERT_EQ(Run(std::string("\0P\0P\0P\r", 7)), -1);
   EXPECT_EQ(Row(7, 3, 18), "  FIXING-TOOLS  ");
   EXPECT_EQ(At(3, 7), 0x70);
-  EXPECT_EQ(Row(4, 20, 53), "\xFE extended.version v0.07 on Node #1");
+  EXPECT_EQ(Row(4, 20, 54), "\xFE extended.version v0.07 on Node #1");
   EXPECT_EQ(At(20, 11), 0x08);
 }
 
@@ -177,7 +177,7 @@ TEST_F(Startup, StatusLinesFollowTheInstallation) {
   setenv("PLOVER", "1", 1);
   setenv("TASK", "7", 1);
   ASSERT_EQ(Run(""), -1);
-  EXPECT_EQ(Row(4, 20, 53), "\xFE extended.version v0.07 on Node #7");
+  EXPECT_EQ(Row(4, 20, 54), "\xFE extended.version v0.07 on Node #7");
   EXPECT_EQ(Row(5, 20, 33), "\xFE Plover found");
   EXPECT_EQ(Row(6, 20, 52), "\xFE EZYGAMMA detected [filegrp.ezy]");
   EXPECT_TRUE(PloverPresent);

@@ -52,7 +52,7 @@ term_wait_for "GLYPHS:" || term_fail "the screen did not come back after the res
 
 term_keys C-q
 expected+="17 "
-term_wait_end || term_fail "the program did not end on Ctrl-Q"
+term_wait_end || term_fail "the program did not end on Ctrl-Q (log: $(cat "$LOG"))"
 
 got="$(cat "$LOG")"
 if [[ "$got" != "$expected" ]]; then

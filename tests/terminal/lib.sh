@@ -17,7 +17,11 @@ TERM_ROWS="${TERM_ROWS:-25}"
 
 term_tmux() { tmux -L "$TERM_SOCKET" -f /dev/null "$@"; }
 
-term_cleanup() { term_tmux kill-server >/dev/null 2>&1 || true; }
+term_cleanup() {
+  term_tmux kill-server >/dev/null 2>&1 || true
+  [[ -n "${TERM_STATUS_FILE:-}" ]] && rm -f "$TERM_STATUS_FILE"
+  return 0
+}
 trap term_cleanup EXIT
 
 term_skip_without_tmux() {
@@ -28,15 +32,18 @@ term_skip_without_tmux() {
 }
 
 # term_start TERM command [args...]: the command runs in a detached session
-# whose pane is TERM_COLS x TERM_ROWS. The pane stays after the command ends,
-# so its last screen and exit status can still be read.
+# whose pane is TERM_COLS x TERM_ROWS. A small shell around it records the
+# exit status (tmux forgets its own after a resize); the pane stays after the
+# command ends, so its last screen can still be read.
 term_start() {
   local term="$1"
   shift
   local cmd="" arg
   for arg in "$@"; do cmd+=" $(printf '%q' "$arg")"; done
+  TERM_STATUS_FILE="$(mktemp /tmp/vardo-term-status-XXXXXX)"
+  : > "$TERM_STATUS_FILE"
   term_tmux new-session -d -s "$TERM_SESSION" -x "$TERM_COLS" -y "$TERM_ROWS" \
-    "env TERM=$(printf '%q' "$term") LANG=C.UTF-8 $cmd" || return 1
+    "env TERM=$(printf '%q' "$term") LANG=C.UTF-8 $cmd; echo \$? > $(printf '%q' "$TERM_STATUS_FILE")" || return 1
   term_tmux set-option -t "$TERM_SESSION" remain-on-exit on >/dev/null
   # The server's own default size must not shrink the window.
   term_tmux set-option -t "$TERM_SESSION" window-size manual >/dev/null 2>&1 || true
@@ -96,22 +103,20 @@ term_resize() {
   sleep "${TERM_KEY_PAUSE:-0.15}"
 }
 
-# term_signal SIG: sends a signal to the program in the pane.
-term_signal() {
-  local pid
-  pid="$(term_tmux display-message -p -t "$TERM_SESSION" '#{pane_pid}')"
-  kill -s "$1" "$pid"
+# The pid of the program in the pane (the child of the recording shell).
+term_program_pid() {
+  local shell_pid
+  shell_pid="$(term_tmux display-message -p -t "$TERM_SESSION" '#{pane_pid}')"
+  pgrep -P "$shell_pid" | head -n 1
 }
 
-# True once the program in the pane has ended and tmux has its exit status
-# (the pane can read dead a moment before the status is known).
-term_ended() {
-  [[ "$(term_tmux display-message -p -t "$TERM_SESSION" '#{pane_dead}')" == 1 ]] &&
-    [[ -n "$(term_exit_status)" ]]
-}
-# The exit status of the ended program (empty while it runs or was killed by a signal).
-term_exit_status() { term_tmux display-message -p -t "$TERM_SESSION" '#{pane_dead_status}'; }
-term_exit_signal() { term_tmux display-message -p -t "$TERM_SESSION" '#{pane_dead_signal}'; }
+# term_signal SIG: sends a signal to the program in the pane.
+term_signal() { kill -s "$1" "$(term_program_pid)"; }
+
+# True once the program has ended; term_exit_status then prints its status
+# (128 + n when signal n ended it).
+term_ended() { [[ -s "$TERM_STATUS_FILE" ]]; }
+term_exit_status() { cat "$TERM_STATUS_FILE"; }
 
 # term_wait_end [seconds]: waits until the program has ended.
 term_wait_end() {

@@ -164,7 +164,7 @@ TEST_F(PaneTest, DescendAndAscendTable) {
 TEST_F(PaneTest, ResetPanesZeroFillsBoth) {
   Panes[0].kind = FileList;
   Panes[1].cursorLine = 7;
-  Panes[1].lines[3] = "x";
+  Panes[1].lines[3].assign(3, 'x');
   Panes[0].areaBuffer.assign(1280, 1);
   ActivePane = 1;
   ResetPanes();

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The terminal comes back on every way out: a fatal signal, a hang-up, and a
+# suspend (which also repaints on resume). Runs the terminal test screen of
+# unit_tests inside tmux and looks at the terminal's modes afterwards.
+# Usage: signals.sh BUILD_DIR TERM
+set -u
+BUILD="$1"
+TERM_NAME="$2"
+source "$(dirname "$0")/lib.sh"
+term_skip_without_tmux
+
+WORK="$(mktemp -d /tmp/vardo-signals-XXXXXX)"
+trap 'term_cleanup; rm -rf "$WORK"' EXIT
+
+# Runs the test screen, then records the terminal's modes as the program left them.
+start_screen() {
+  term_cleanup
+  TERM_SOCKET="vardo-test-$$-$1"
+  term_start "$TERM_NAME" sh -c \
+    'env VARDO_LIVE_KEYLOG="$1" "$2" --gtest_filter="TerminalLive.*"; s=$?; stty -a > "$3"; exit $s' \
+    sh "$WORK/keys.$1" "$BUILD/unit_tests" "$WORK/stty.$1" || term_fail "tmux did not start"
+  term_wait_for READY || term_fail "$1: the test screen never appeared"
+}
+
+modes_restored() {
+  local f="$WORK/stty.$1"
+  [[ -s "$f" ]] || return 1
+  grep -qw -- "icanon" "$f" && grep -qw -- "echo" "$f" && grep -qw -- "isig" "$f" && grep -qw -- "icrnl" "$f"
+}
+
+# The program is the grandchild of the pane's shell: sh -c, then env's exec.
+program_pid() {
+  local sh_pid
+  sh_pid="$(term_program_pid)"
+  pgrep -P "$sh_pid" | head -n 1
+}
+
+# A fatal signal: the handler restores the terminal, then the signal ends the program.
+start_screen term
+kill -TERM "$(program_pid)"
+term_wait_end || term_fail "SIGTERM did not end the program"
+[[ "$(term_exit_status)" == 143 ]] || term_fail "SIGTERM: status $(term_exit_status), not 143"
+modes_restored term || term_fail "SIGTERM left the terminal in raw mode: $(cat "$WORK/stty.term")"
+term_wait_gone READY 2 || term_fail "SIGTERM left the program's screen up"
+
+# A crash restores the terminal the same way.
+start_screen segv
+kill -SEGV "$(program_pid)"
+term_wait_end || term_fail "SIGSEGV did not end the program"
+modes_restored segv || term_fail "SIGSEGV left the terminal in raw mode"
+
+# A hang-up ends the program quietly at its key wait.
+start_screen hup
+kill -HUP "$(program_pid)"
+term_wait_end || term_fail "SIGHUP did not end the program"
+[[ "$(term_exit_status)" == 129 ]] || term_fail "SIGHUP: status $(term_exit_status), not 129"
+modes_restored hup || term_fail "SIGHUP left the terminal in raw mode"
+
+# Suspend leaves the screen and the raw mode; resume comes back and repaints.
+# It needs a shell with job control, as at a prompt (a stop in an orphaned
+# process group is discarded): this one resumes the job after two seconds.
+term_cleanup
+TERM_SOCKET="vardo-test-$$-tstp"
+term_start "$TERM_NAME" bash -c \
+  'set -m; env VARDO_LIVE_KEYLOG="$1" "$2" --gtest_filter="TerminalLive.*"; s=$?
+   while [ "$s" -gt 128 ] && jobs %1 >/dev/null 2>&1; do stty -a > "$3.stopped"; sleep 2; fg %1; s=$?; done
+   stty -a > "$3"; exit $s' \
+  bash "$WORK/keys.tstp" "$BUILD/unit_tests" "$WORK/stty.tstp" || term_fail "tmux did not start"
+term_wait_for READY || term_fail "tstp: the test screen never appeared"
+pid="$(program_pid)"
+kill -TSTP "$pid"
+term_wait_gone READY 2 || term_fail "SIGTSTP did not leave the program's screen"
+sleep 0.5
+modes_restored tstp.stopped || term_fail "the suspended program left the terminal in raw mode"
+term_wait_for READY || term_fail "resuming did not repaint the screen"
+term_keys F5 C-q
+term_wait_end || term_fail "the program did not take keys after resuming"
+[[ "$(cat "$WORK/keys.tstp")" == "0 63 17 " ]] || term_fail "keys after resuming: $(cat "$WORK/keys.tstp")"
+modes_restored tstp || term_fail "the normal end left the terminal in raw mode"
+term_finish

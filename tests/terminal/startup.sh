@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The built program in a real terminal: the title screen, the main menu's
+# keys, the ways out, and a run-time error that leaves the terminal usable.
+# Usage: startup.sh BUILD_DIR TERM
+set -u
+BUILD="$1"
+TERM_NAME="$2"
+source "$(dirname "$0")/lib.sh"
+term_skip_without_tmux
+
+DIR="$(mktemp -d /tmp/vardo-startup-XXXXXX)"
+trap 'term_cleanup; rm -rf "$DIR"' EXIT
+"$BUILD/vardo-sample" "$DIR/bbs" >/dev/null || term_fail "the sample installation was not written"
+
+# Runs vardo under a shell that reports how it ended and what the terminal
+# modes are afterwards.
+start_vardo() {
+  term_start "$TERM_NAME" bash -c "env EZY=$DIR/bbs $* $BUILD/vardo; echo EXIT=\$?; stty -a | tr ' ;' '\n\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\n' ' '; echo; sleep 30" \
+    || term_fail "tmux did not start"
+}
+
+# The title screen with its status lines.
+start_vardo PLOVER=1 TASK=3
+term_wait_for "FILE-MANAGER" || term_fail "no main menu"
+term_expect_screen "VARDO" "title line"
+term_expect_screen "■ extended.version v0.07 on Node #3" "node status line"
+term_expect_screen "■ Plover found" "add-on status line"
+term_expect_screen "■ EZYGAMMA detected [filegrp.ezy]" "file groups status line"
+term_expect_screen "■ OS/2 not found" "OS/2 status line"
+term_expect_screen "F1 HELP F5 COPY F6 MOVE F8 DEL F10 QUIT│E EDiT│USE CURSOR/TAB/POS/END/SPACE/PAGE" "key legend"
+term_expect_screen "┌────────────────┬" "menu box"
+
+# Down moves the highlight (black on light grey) to the second item.
+highlighted() { term_capture_escapes | grep -F -- "$1" | grep -qE $'\e\\[(30;47|47;30|30m\e\\[47|47m\e\\[30)m?[^\e]*'"$1"; }
+highlighted "FILE-MANAGER" || term_fail "first item not highlighted"
+term_keys Down
+highlighted "MESSAGE-MANAGER" || term_fail "Down did not move the highlight"
+
+# F10 leaves with exit code 0 and the closing line; the terminal is back.
+term_keys F10
+term_wait_for "EXIT=0" || term_fail "F10 did not end the program with 0"
+term_expect_screen "v0.07" "closing line"
+term_expect_screen "icanon" "canonical mode restored"
+term_capture | grep -q -- "-icanon" && term_fail "terminal left in raw mode"
+term_capture | grep -qw -- "-echo" && term_fail "echo left off"
+term_cleanup
+
+# Esc leaves too.
+start_vardo
+term_wait_for "FILE-MANAGER" || term_fail "no main menu (second run)"
+term_keys Escape
+term_wait_for "EXIT=0" || term_fail "Esc did not end the program with 0"
+term_cleanup
+
+# A CONSTANT.EZY of 100 bytes: run-time error 100 before the title screen,
+# and a usable terminal afterwards.
+head -c 100 "$DIR/bbs/CONSTANT.EZY" > "$DIR/short" && mv "$DIR/short" "$DIR/bbs/CONSTANT.EZY"
+start_vardo
+term_wait_for "EXIT=100" || term_fail "no exit code 100"
+term_expect_screen "RuNTiMe eRRoR 100" "run-time error line"
+term_expect_screen "CONSTANT.EZY" "the file named"
+term_expect_screen "icanon" "canonical mode restored after the error"
+term_capture | grep -q -- "-icanon" && term_fail "terminal left in raw mode after the error"
+term_finish

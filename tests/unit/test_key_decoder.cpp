@@ -1,0 +1,290 @@
+// The key decoder: what each terminal family sends for a key, and the DOS
+// bytes it must become, also when a read splits the sequence anywhere.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/key_decoder.h"
+
+namespace {
+
+using TF = TerminalFamily;
+
+std::string Ext(int code) { return std::string(1, '\0') + char(code); }
+
+struct KeyCase {
+  TF family;
+  const char* what;
+  std::string bytes;
+  std::string dos;
+  bool splittable = true;
+};
+
+std::string DecodeAll(TF family, const std::string& bytes) {
+  KeyDecoder d(family);
+  std::string out;
+  d.Feed(bytes, 0, out);
+  d.Tick(10000, out);
+  return out;
+}
+
+std::string DecodeSplit(TF family, const std::string& bytes, size_t at) {
+  KeyDecoder d(family);
+  std::string out;
+  d.Feed(bytes.substr(0, at), 0, out);
+  d.Tick(10, out);  // the rest comes soon after: nothing may resolve yet
+  d.Feed(bytes.substr(at), 10, out);
+  d.Tick(10000, out);
+  return out;
+}
+
+const KeyCase Cases[] = {
+    // xterm, VTE (GNOME Terminal) and Konsole
+    {TF::Generic, "F1", "\x1bOP", Ext(59)},
+    {TF::Generic, "F2", "\x1bOQ", Ext(60)},
+    {TF::Generic, "F3", "\x1bOR", Ext(61)},
+    {TF::Generic, "F4", "\x1bOS", Ext(62)},
+    {TF::Generic, "F5", "\x1b[15~", Ext(63)},
+    {TF::Generic, "F6", "\x1b[17~", Ext(64)},
+    {TF::Generic, "F8", "\x1b[19~", Ext(66)},
+    {TF::Generic, "F10", "\x1b[21~", Ext(68)},
+    {TF::Generic, "F11", "\x1b[23~", Ext(133)},
+    {TF::Generic, "Ctrl-F12", "\x1b[24;5~", Ext(138)},
+    {TF::Generic, "Shift-F1", "\x1b[1;2P", Ext(84)},
+    {TF::Generic, "Shift-F5", "\x1b[15;2~", Ext(88)},
+    {TF::Generic, "Shift-F6", "\x1b[17;2~", Ext(89)},
+    {TF::Generic, "Shift-F10", "\x1b[21;2~", Ext(93)},
+    {TF::Generic, "Ctrl-F1", "\x1b[1;5P", Ext(94)},
+    {TF::Generic, "Ctrl-F5", "\x1b[15;5~", Ext(98)},
+    {TF::Generic, "Ctrl-F6", "\x1b[17;5~", Ext(99)},
+    {TF::Generic, "Ctrl-F8", "\x1b[19;5~", Ext(101)},
+    {TF::Generic, "Alt-F1", "\x1b[1;3P", Ext(104)},
+    {TF::Generic, "Alt-F10", "\x1b[21;3~", Ext(113)},
+    {TF::Generic, "Ctrl-Shift-F5: Ctrl wins", "\x1b[15;6~", Ext(98)},
+    {TF::Generic, "Shift-Alt-F5: Alt wins", "\x1b[15;4~", Ext(108)},
+    {TF::Generic, "Ctrl-Alt-F5", "\x1b[15;7~", Ext(108)},
+    {TF::Generic, "Meta-F5", "\x1b[15;9~", Ext(108)},
+    {TF::Generic, "Konsole (old) Shift-F1", "\x1bO2P", Ext(84)},
+    {TF::Generic, "Konsole (old) Ctrl-F3", "\x1bO5R", Ext(96)},
+    {TF::Generic, "VTE (old) Shift-F1", "\x1bO1;2P", Ext(84)},
+    {TF::Generic, "Up", "\x1b[A", Ext(72)},
+    {TF::Generic, "Down", "\x1b[B", Ext(80)},
+    {TF::Generic, "Right", "\x1b[C", Ext(77)},
+    {TF::Generic, "Left", "\x1b[D", Ext(75)},
+    {TF::Generic, "Up, application mode", "\x1bOA", Ext(72)},
+    {TF::Generic, "Left, application mode", "\x1bOD", Ext(75)},
+    {TF::Generic, "Home", "\x1b[H", Ext(71)},
+    {TF::Generic, "End", "\x1b[F", Ext(79)},
+    {TF::Generic, "Home, application mode", "\x1bOH", Ext(71)},
+    {TF::Generic, "End, application mode", "\x1bOF", Ext(79)},
+    {TF::Generic, "Ins", "\x1b[2~", Ext(82)},
+    {TF::Generic, "Del", "\x1b[3~", Ext(83)},
+    {TF::Generic, "PgUp", "\x1b[5~", Ext(73)},
+    {TF::Generic, "PgDn", "\x1b[6~", Ext(81)},
+    {TF::Generic, "Shift-Up is Up", "\x1b[1;2A", Ext(72)},
+    {TF::Generic, "Ctrl-Up", "\x1b[1;5A", Ext(141)},
+    {TF::Generic, "Ctrl-Left", "\x1b[1;5D", Ext(115)},
+    {TF::Generic, "Alt-Down", "\x1b[1;3B", Ext(160)},
+    {TF::Generic, "Ctrl-Home", "\x1b[1;5H", Ext(119)},
+    {TF::Generic, "Ctrl-Del", "\x1b[3;5~", Ext(147)},
+    {TF::Generic, "Shift-Tab", "\x1b[Z", Ext(15)},
+    {TF::Generic, "keypad Enter", "\x1bOM", "\r"},
+    {TF::Generic, "keypad 7", "\x1bOw", "7"},
+    {TF::Generic, "CSI u Shift-Tab", "\x1b[9;2u", Ext(15)},
+    {TF::Generic, "CSI u Alt-d", "\x1b[100;3u", Ext(32)},
+    {TF::Generic, "CSI u Ctrl-d", "\x1b[100;5u", "\x04"},
+    {TF::Generic, "modifyOtherKeys Ctrl-d", "\x1b[27;5;100~", "\x04"},
+    {TF::Generic, "Alt-d", "\x1b" "d", Ext(32)},
+    {TF::Generic, "Alt-D", "\x1b" "D", Ext(32)},
+    {TF::Generic, "Alt-q", "\x1bq", Ext(16)},
+    {TF::Generic, "Alt-m", "\x1bm", Ext(50)},
+    {TF::Generic, "Alt-1", "\x1b" "1", Ext(120)},
+    {TF::Generic, "Alt-0", "\x1b" "0", Ext(129)},
+    {TF::Generic, "Alt-Backspace", "\x1b\x7f", Ext(14)},
+    {TF::Generic, "Alt with punctuation is dropped", "\x1b?", ""},
+    {TF::Generic, "Alt with an F-key by Esc prefix", "\x1b\x1b[15~", Ext(108)},
+    // rxvt
+    {TF::Rxvt, "F1", "\x1b[11~", Ext(59)},
+    {TF::Rxvt, "F5", "\x1b[15~", Ext(63)},
+    {TF::Rxvt, "Shift-F1", "\x1b[23~", Ext(84)},
+    {TF::Rxvt, "Shift-F2", "\x1b[24~", Ext(85)},
+    {TF::Rxvt, "Shift-F3", "\x1b[25~", Ext(86)},
+    {TF::Rxvt, "Shift-F5", "\x1b[28~", Ext(88)},
+    {TF::Rxvt, "Shift-F6", "\x1b[29~", Ext(89)},
+    {TF::Rxvt, "Shift-F8", "\x1b[32~", Ext(91)},
+    {TF::Rxvt, "Shift-F10", "\x1b[34~", Ext(93)},
+    {TF::Rxvt, "Ctrl-F1", "\x1b[11^", Ext(94)},
+    {TF::Rxvt, "Ctrl-F5", "\x1b[15^", Ext(98)},
+    {TF::Rxvt, "Ctrl-F6", "\x1b[17^", Ext(99)},
+    {TF::Rxvt, "Ctrl-F10", "\x1b[21^", Ext(103)},
+    {TF::Rxvt, "Ctrl-Shift-F1", "\x1b[23^", Ext(94)},
+    {TF::Rxvt, "Shift-F11", "\x1b[23$", Ext(135)},
+    {TF::Rxvt, "Alt-F1", "\x1b\x1b[11~", Ext(104)},
+    {TF::Rxvt, "Alt-Shift-F6", "\x1b\x1b[29~", Ext(109)},
+    {TF::Rxvt, "Home", "\x1b[7~", Ext(71)},
+    {TF::Rxvt, "End", "\x1b[8~", Ext(79)},
+    {TF::Rxvt, "Shift-Home", "\x1b[7$", Ext(71)},
+    {TF::Rxvt, "Ctrl-Home", "\x1b[7^", Ext(119)},
+    {TF::Rxvt, "Ctrl-Shift-Ins", "\x1b[2@", Ext(146)},
+    {TF::Rxvt, "Shift-Up", "\x1b[a", Ext(72)},
+    {TF::Rxvt, "Ctrl-Up", "\x1bOa", Ext(141)},
+    {TF::Rxvt, "Ctrl-Left", "\x1bOd", Ext(115)},
+    {TF::Rxvt, "Alt-Up", "\x1b\x1b[A", Ext(152)},
+    // the Linux console
+    {TF::LinuxConsole, "F1", "\x1b[[A", Ext(59)},
+    {TF::LinuxConsole, "F5", "\x1b[[E", Ext(63)},
+    {TF::LinuxConsole, "F6", "\x1b[17~", Ext(64)},
+    {TF::LinuxConsole, "F11", "\x1b[23~", Ext(133)},
+    {TF::LinuxConsole, "Shift-F1", "\x1b[25~", Ext(84)},
+    {TF::LinuxConsole, "Shift-F2", "\x1b[26~", Ext(85)},
+    {TF::LinuxConsole, "Shift-F3", "\x1b[28~", Ext(86)},
+    {TF::LinuxConsole, "Shift-F6", "\x1b[32~", Ext(89)},
+    {TF::LinuxConsole, "Shift-F8", "\x1b[34~", Ext(91)},
+    {TF::LinuxConsole, "Home", "\x1b[1~", Ext(71)},
+    {TF::LinuxConsole, "End", "\x1b[4~", Ext(79)},
+    // tmux and screen (their own key strings, whatever the outer terminal)
+    {TF::Generic, "tmux Home", "\x1b[1~", Ext(71)},
+    {TF::Generic, "tmux End", "\x1b[4~", Ext(79)},
+    {TF::Generic, "tmux S-F6", "\x1b[17;2~", Ext(89)},
+    {TF::Generic, "tmux M-F2", "\x1b[12;3~", Ext(105)},
+    {TF::Generic, "screen F1", "\x1bOP", Ext(59)},
+    {TF::Generic, "screen F10", "\x1b[21~", Ext(68)},
+    {TF::Generic, "screen Up", "\x1bOA", Ext(72)},
+    // plain bytes
+    {TF::Generic, "Enter", "\r", "\r"},
+    {TF::Generic, "LF as Enter", "\n", "\r"},
+    {TF::Generic, "CR LF is one Enter", "\r\n", "\r", false},
+    {TF::Generic, "Backspace (DEL)", "\x7f", "\b"},
+    {TF::Generic, "Backspace (BS)", "\b", "\b"},
+    {TF::Generic, "Tab", "\t", "\t"},
+    {TF::Generic, "Ctrl-C", "\x03", "\x03"},
+    {TF::Generic, "Ctrl-@", std::string(1, '\0'), Ext(3)},
+    {TF::Generic, "letters", "aZ;", "aZ;"},
+    // UTF-8
+    {TF::Generic, "e acute", "\xC3\xA9", "\x82"},
+    {TF::Generic, "light shade", "\xE2\x96\x91", "\xB0"},
+    {TF::Generic, "no euro in CP437", "\xE2\x82\xAC" "x", "x"},
+    {TF::Generic, "a typed arrow is not Esc", "\xE2\x86\x90", ""},
+    {TF::Generic, "outside the BMP", "\xF0\x9F\x98\x80" "x", "x"},
+    {TF::Generic, "a stray continuation byte", "\x80" "x", "x"},
+    {TF::Generic, "a broken character", "\xC3(", "("},
+    {TF::Generic, "an overlong slash", "\xC0\xAF" "x", "x"},
+    {TF::Generic, "C1 control", "\xC2\x9B" "x", "x"},
+    // unknown sequences are swallowed whole
+    {TF::Generic, "unknown tilde key", "\x1b[99~x", "x"},
+    {TF::Generic, "device attributes reply", "\x1b[?1;2c", ""},
+    {TF::Generic, "focus in", "\x1b[I", ""},
+    {TF::Generic, "SGR mouse", "\x1b[<0;10;5M", ""},
+    {TF::Generic, "X10 mouse", "\x1b[M !!x", "x"},
+    {TF::Generic, "keypad 5", "\x1b[E", ""},
+    {TF::Generic, "intermediate byte", "\x1b[1 q" "x", "x"},
+    {TF::Generic, "unknown SS3", "\x1bO~x", "x"},
+    {TF::Generic, "a sequence broken by another", "\x1b[1;\x1b[A", Ext(72)},
+    {TF::Generic, "keys around a sequence", "a\x1b[Bb", "a" + Ext(80) + "b"},
+    // Esc
+    {TF::Generic, "lone Esc", "\x1b", "\x1b"},
+    {TF::Generic, "Esc Esc", "\x1b\x1b", "\x1b\x1b"},
+    {TF::Generic, "Esc then Enter is Alt-Enter", "\x1b\r", Ext(28)},
+    {TF::Generic, "Esc then a control byte", "\x1b\x01", "\x1b\x01"},
+};
+
+TEST(KeyDecoder, TerminalFamiliesTable) {
+  for (const KeyCase& c : Cases) EXPECT_EQ(DecodeAll(c.family, c.bytes), c.dos) << c.what;
+}
+
+TEST(KeyDecoder, EverySplitPointGivesTheSameKeys) {
+  for (const KeyCase& c : Cases) {
+    if (!c.splittable) continue;
+    for (size_t at = 1; at < c.bytes.size(); ++at)
+      EXPECT_EQ(DecodeSplit(c.family, c.bytes, at), c.dos) << c.what << " split at " << at;
+  }
+}
+
+TEST(KeyDecoder, FamilyFromTerm) {
+  EXPECT_EQ(FamilyForTerm("rxvt-unicode-256color"), TF::Rxvt);
+  EXPECT_EQ(FamilyForTerm("linux"), TF::LinuxConsole);
+  EXPECT_EQ(FamilyForTerm("xterm-256color"), TF::Generic);
+  EXPECT_EQ(FamilyForTerm("tmux-256color"), TF::Generic);
+  EXPECT_EQ(FamilyForTerm(nullptr), TF::Generic);
+}
+
+TEST(KeyDecoder, LoneEscResolvesAfterItsDelay) {
+  KeyDecoder d(TF::Generic, 50);
+  std::string out;
+  d.Feed("\x1b", 1000, out);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(d.MsUntilDeadline(1000), 50);
+  EXPECT_EQ(d.MsUntilDeadline(1030), 20);
+  d.Tick(1049, out);
+  EXPECT_EQ(out, "");
+  d.Tick(1050, out);
+  EXPECT_EQ(out, "\x1b");
+  EXPECT_EQ(d.MsUntilDeadline(1050), -1);
+}
+
+TEST(KeyDecoder, EscDelayIsConfigurable) {
+  KeyDecoder d(TF::Generic, 200);
+  std::string out;
+  d.Feed("\x1b", 0, out);
+  d.Tick(150, out);
+  EXPECT_EQ(out, "");
+  d.Feed("d", 150, out);  // still within the delay: Alt-D
+  EXPECT_EQ(out, Ext(32));
+}
+
+TEST(KeyDecoder, AStartedSequenceWaitsLongerThanALoneEsc) {
+  KeyDecoder d(TF::Generic, 50);
+  std::string out;
+  d.Feed("\x1b[1", 0, out);
+  d.Tick(100, out);  // a transport split, not an Esc key
+  EXPECT_EQ(out, "");
+  d.Feed(";2P", 120, out);
+  EXPECT_EQ(out, Ext(84));
+}
+
+TEST(KeyDecoder, AnUnfinishedSequenceIsDroppedAtItsDeadline) {
+  KeyDecoder d;
+  std::string out;
+  d.Feed("\x1b[1;", 0, out);
+  d.Tick(5000, out);
+  EXPECT_EQ(out, "");
+  d.Feed("x", 5001, out);
+  EXPECT_EQ(out, "x");
+}
+
+TEST(KeyDecoder, BracketedPasteIsKeptOutOfTheKeys) {
+  KeyDecoder d;
+  std::string out, paste;
+  d.Feed("q\x1b[200~B@ \xC3\xA9\r\nline2\x1b[A\x1b[201~x", 0, out);
+  EXPECT_EQ(out, "qx");
+  ASSERT_TRUE(d.TakePaste(paste));
+  // Command letters stay text; lines are separated by CR; an Esc never gets in.
+  EXPECT_EQ(paste, "B@ \x82\rline2[A");
+  EXPECT_FALSE(d.TakePaste(paste));
+}
+
+TEST(KeyDecoder, PasteSplitAnywhereStaysAPaste) {
+  const std::string bytes = "\x1b[200~ab\xE2\x96\x91\x1b[201~c";
+  for (size_t at = 1; at < bytes.size(); ++at) {
+    KeyDecoder d;
+    std::string out, paste;
+    d.Feed(bytes.substr(0, at), 0, out);
+    int64_t later = d.InPaste() ? 10000 : 10;  // a paste in progress waits for its end, however long
+    d.Tick(later, out);
+    d.Feed(bytes.substr(at), later, out);
+    EXPECT_EQ(out, "c") << "split at " << at;
+    EXPECT_TRUE(d.TakePaste(paste)) << "split at " << at;
+    EXPECT_EQ(paste, "ab\xB0") << "split at " << at;
+  }
+}
+
+TEST(KeyDecoder, RunawaySequenceIsSwallowedWithoutGrowing) {
+  KeyDecoder d;
+  std::string out;
+  d.Feed("\x1b[" + std::string(500, '1') + "~z", 0, out);
+  d.Tick(10000, out);
+  EXPECT_EQ(out.find('1'), std::string::npos);
+  EXPECT_EQ(out.back(), 'z');
+}
+
+}  // namespace

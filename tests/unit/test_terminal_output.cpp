@@ -1,0 +1,167 @@
+// The terminal backend on a pseudo-terminal: what reaches the terminal for
+// hostile cell bytes, how little a small change sends, and that the
+// terminal's modes come back at the end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+
+namespace {
+
+class TerminalOutput : public ::testing::Test {
+ protected:
+  int master = -1, slave = -1;
+  std::string oldTerm;
+  bool hadTerm = false;
+
+  void SetUp() override {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) GTEST_SKIP() << "no pseudo-terminals here";
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    if (const char* t = std::getenv("TERM")) {
+      hadTerm = true;
+      oldTerm = t;
+    }
+    setenv("TERM", "xterm-256color", 1);
+    ResetCrt();
+    ResetKeyboard();
+    ASSERT_TRUE(StartTerminalSessionOn(slave, slave)) << TerminalSessionError();
+    Take();
+  }
+  void TearDown() override {
+    EndTerminalSession();
+    UseHeadlessBackend();
+    ResetKeyboard();
+    if (hadTerm) setenv("TERM", oldTerm.c_str(), 1);
+    else unsetenv("TERM");
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  // Everything the terminal was sent so far.
+  std::string Take() {
+    std::string all;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      all.append(buf, size_t(n));
+    }
+    return all;
+  }
+  size_t PresentAndCount() {
+    size_t before = TerminalBytesWritten();
+    PresentNow();
+    Take();
+    return TerminalBytesWritten() - before;
+  }
+};
+
+// Code points of a UTF-8 stream; a malformed byte comes out as 0xFFFD.
+std::u32string CodePoints(const std::string& s) {
+  std::u32string r;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + size_t(len) > s.size()) {
+      r += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    char32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (s[i + size_t(k)] & 0x3F);
+    r += cp;
+    i += size_t(len);
+  }
+  return r;
+}
+
+TEST_F(TerminalOutput, CellBytesNeverReachTheTerminalRaw) {
+  for (int i = 0; i < 2000; ++i) {
+    VideoMemory[i * 2] = uint8_t(i % 256);
+    VideoMemory[i * 2 + 1] = 0x07;
+  }
+  PresentNow();
+  std::u32string out = CodePoints(Take());
+  ASSERT_FALSE(out.empty());
+  EXPECT_NE(out.find(U'\u2190'), std::u32string::npos);  // 0x1B as its arrow
+  EXPECT_NE(out.find(U'\u2302'), std::u32string::npos);
+  for (char32_t cp : out) {
+    ASSERT_FALSE(cp == U'\uFFFD') << "a byte that is no UTF-8";
+    ASSERT_FALSE(cp >= 0x80 && cp <= 0x9F) << "a C1 control";
+    ASSERT_FALSE(cp == 0x07 || cp == 0x0E || cp == 0x0F || cp == 0x05) << "control " << int(cp);
+  }
+}
+
+TEST_F(TerminalOutput, APaneScrollSendsUnderAThirdOfAFullRepaint) {
+  // A main screen: a framed background, two panes of ten entries.
+  TextAttr(0x17);
+  ClrScr();
+  auto drawPanes = [](int first, int panes) {
+    for (int i = 0; i < 10; ++i) {
+      for (int pane = 0; pane < panes; ++pane) {
+        GotoXY(uint8_t(pane ? 42 : 2), uint8_t(12 + i));
+        TextAttr(i == 3 ? 0x1F : 0x17);
+        // Entry names differ all along, as real ones do.
+        int n = first + i;
+        std::string line = "#" + std::to_string(10000 + n) + "-";
+        for (int k = 0; k < 24; ++k) line += char('A' + (n * 7 + k * (n % 5 + 3)) % 26);
+        line.resize(38, ' ');
+        Write(line);
+      }
+    }
+  };
+  for (int y = 1; y <= 10; ++y) {
+    GotoXY(1, uint8_t(y));
+    TextAttr(uint8_t(0x10 + y % 7));
+    Write(std::string(80, char(0xB1)));
+  }
+  drawPanes(0, 2);
+  PresentAndCount();
+  ForceFullRepaint();
+  size_t full = PresentAndCount();
+  drawPanes(1, 1);  // the left pane one entry down: each of its lines changes
+  size_t scroll = PresentAndCount();
+  EXPECT_GT(full, 2000u);
+  RecordProperty("scrollBytes", int(scroll));
+  RecordProperty("fullBytes", int(full));
+  EXPECT_LT(scroll * 3, full) << "scroll " << scroll << " bytes, full repaint " << full;
+  EXPECT_EQ(PresentAndCount(), 0u);  // nothing changed: nothing sent
+}
+
+TEST_F(TerminalOutput, TheTerminalsModesComeBack) {
+  struct termios during {};
+  tcgetattr(slave, &during);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EndTerminalSession();
+  struct termios after {};
+  tcgetattr(slave, &after);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_NE(after.c_lflag & ECHO, 0u);
+  EXPECT_NE(after.c_lflag & ISIG, 0u);
+  EXPECT_TRUE(Backend().IsHeadless());
+  std::string tail = Take();
+  EXPECT_NE(tail.find("\x1b[?2004l"), std::string::npos);  // bracketed paste off again
+}
+
+TEST_F(TerminalOutput, KeysFromTheTerminalArrive) {
+  const std::string keys = "\x1b[17;5~q";
+  ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size()));
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), 99);  // Ctrl-F6
+  EXPECT_EQ(ReadKey(), 'q');
+}
+
+}  // namespace
