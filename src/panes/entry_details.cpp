@@ -11,27 +11,9 @@
 
 namespace {
 
-// Description bytes come from strangers: every byte is shown as its glyph,
-// none is taken as a cursor control (no BEL, no line feed, no backspace).
-void WriteCellsAtCursor(const ShortString& s) {
-  int x = Crt.curX;
-  for (unsigned char ch : s) {
-    if (x > Crt.winX2) break;
-    PutCell(uint8_t(x), Crt.curY, ch, Crt.textAttr);
-    ++x;
-  }
-  Crt.curX = uint8_t(std::min<int>(x, Crt.winX2));
-}
-
-// Names and texts from the data files, written like descriptions.
-void WriteRawAt(uint8_t x, uint8_t y, const ShortString& s) {
-  GotoXY(x, y);
-  WriteCellsAtCursor(s);
-}
-
 void WriteLineAtColumn(uint8_t left, const ShortString& text) {
   GotoXY(left, WhereY());
-  WriteCellsAtCursor(StripCodes(text));
+  WriteCells(StripCodes(text));
   WriteLn();
 }
 
@@ -53,12 +35,12 @@ ShortString DateText(uint16_t packed) {
 void ShowFileDetails(const Pane& pane) {
   uint8_t line = std::min<uint8_t>(pane.cursorLine, PaneLineCount - 1);
   FileHeaderRecord rec = Slot<FileHeaderRecord>(pane.headerBuffer, line);
-  WriteRawAt(30, 4, PadRight(rec.fileName(), 12));
-  WriteRawAt(53, 4, PadRight(rec.uploader(), 20));
-  WriteRawAt(30, 5, PadLeft(GroupedNumber(rec.fileSize()), 12));
-  WriteRawAt(53, 5, DateText(rec.fileDate()));
-  WriteRawAt(20, 6, std::string(50, ' '));
-  WriteRawAt(20, 7, std::string(50, ' '));
+  WriteAt(30, 4, PadRight(rec.fileName(), 12));
+  WriteAt(53, 4, PadRight(rec.uploader(), 20));
+  WriteAt(30, 5, PadLeft(GroupedNumber(rec.fileSize()), 12));
+  WriteAt(53, 5, DateText(rec.fileDate()));
+  WriteAt(20, 6, std::string(50, ' '));
+  WriteAt(20, 7, std::string(50, ' '));
   GotoXY(20, 6);
   size_t at = size_t(line) * DescriptionSlotSize;
   if (at + DescriptionSlotSize <= pane.descriptionBuffer.size())
@@ -72,14 +54,14 @@ void ShowEntryDetails(const Pane& pane) {
   switch (pane.kind) {
     case Users: {
       UserRecord rec = Slot<UserRecord>(pane.userBuffer, line);
-      WriteRawAt(30, 4, PadRight(rec.userName(), 35));
-      WriteRawAt(30, 5, PadRight(rec.detailText(), 35));
-      WriteRawAt(30, 6, ZeroFillExact(rec.detailNumber(), 5));
+      WriteAt(30, 4, PadRight(rec.userName(), 35));
+      WriteAt(30, 5, PadRight(rec.detailText(), 35));
+      WriteAt(30, 6, ZeroFillExact(rec.detailNumber(), 5));
       break;
     }
     case FileAreas: {
       FileAreaRecord rec = Slot<FileAreaRecord>(pane.areaBuffer, line);
-      WriteRawAt(30, 4, PadRight(rec.areaName(), 35));
+      WriteAt(30, 4, PadRight(rec.areaName(), 35));
       break;
     }
     case FileList:

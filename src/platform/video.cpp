@@ -111,6 +111,18 @@ void WriteLn(const std::string& s) {
   WriteChar(10);
 }
 
+void WriteCells(const std::string& s) {
+  int x = Crt.curX;
+  for (char ch : s) {
+    if (x > Crt.winX2) break;
+    uint8_t* c = CellAt(uint8_t(x), Crt.curY);
+    c[0] = uint8_t(ch);
+    c[1] = Crt.textAttr;
+    ++x;
+  }
+  Crt.curX = uint8_t(x > Crt.winX2 ? Crt.winX2 : x);
+}
+
 void PutCell(uint8_t x, uint8_t y, uint8_t ch, uint8_t attr) {
   if (x < 1 || y < 1 || x > ScreenCols || y > ScreenRows) return;
   uint8_t* c = CellAt(x, y);

@@ -39,6 +39,10 @@ void ClrEol();
 void Write(const std::string& s);
 void WriteLn(const std::string& s = "");
 void WriteChar(uint8_t ch);
+// Writes every byte of s as its glyph from the cursor, none taken as a
+// control (texts from the data files: no line feed, backspace or bell may
+// move the cursor). Stops at the window's right edge; never scrolls.
+void WriteCells(const std::string& s);
 // Writes a character cell directly (no control interpretation, no wrap).
 void PutCell(uint8_t x, uint8_t y, uint8_t ch, uint8_t attr);  // absolute screen coords
 void HideCursor(bool hidden);

@@ -20,7 +20,7 @@ ScreenImage SaveScreenImage() {
 
 void WriteAt(uint8_t x, uint8_t y, const ShortString& s) {
   GotoXY(x, y);
-  Write(s);
+  WriteCells(s);
 }
 
 void DrawPopupBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
@@ -49,7 +49,7 @@ void DrawPaneLines(const Pane& pane) {
   for (uint8_t i = 0; i < PaneLineCount; ++i) {
     GotoXY(pane.column, uint8_t(12 + i));
     if (i == pane.cursorLine) TextColor(15);
-    Write(PadRight(pane.lines[i], 38));
+    WriteCells(PadRight(pane.lines[i], 38));
     if (i == pane.cursorLine) TextColor(7);
   }
 }

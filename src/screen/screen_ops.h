@@ -16,7 +16,7 @@ void DrawPopupBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 void WriteHelpLines(uint8_t x, uint8_t y, uint8_t last, const ShortString* lines);
 void ClearStatusArea();
 void SetWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
-// Writes s at absolute (x, y) in the current attribute (GotoXY on the whole screen + Write).
+// Writes s at (x, y) of the window in the current attribute, every byte as its glyph.
 void WriteAt(uint8_t x, uint8_t y, const ShortString& s);
 
 struct Pane;

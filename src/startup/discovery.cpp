@@ -19,7 +19,8 @@ const char* const Bullet = "\xFE ";
 
 void MessageLine(const ShortString& text) {
   ShortString line = Bullet + text;
-  WriteLn(line);
+  WriteCells(line);
+  WriteLn();
   RememberExitLine(line);
 }
 
@@ -40,7 +41,8 @@ void ReadRecordFile(const ShortString& name, uint8_t* record, uint32_t size) {
     if (err != DosErr::AccessDenied || !LastOpenWasLocked())
       ThrowRunTimeError(err, "opening", name);
     if (!toldLocked) {
-      WriteLn(Capped(ShortString(Bullet) + "Waiting: " + name + " is locked by another program"));
+      WriteCells(Capped(ShortString(Bullet) + "Waiting: " + name + " is locked by another program"));
+      WriteLn();
       toldLocked = true;
     }
     PresentNow();

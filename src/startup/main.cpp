@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/terminal.h"
 #include "startup/startup.h"
@@ -53,8 +54,12 @@ std::string OwnPath(const char* argv0) {
   return path;
 }
 
+// Lines for the normal screen go out as the UTF-8 of their glyphs: file
+// names in them come from the BBS's records and must not drive the terminal.
+void PrintLine(const std::string& cp437) { std::printf("%s\n", Cp437ToUtf8(cp437).c_str()); }
+
 void PrintExitLines() {
-  for (const std::string& line : ExitLines()) std::printf("%s\n", line.c_str());
+  for (const std::string& line : ExitLines()) PrintLine(line);
   std::fflush(stdout);
 }
 
@@ -73,7 +78,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!StartTerminalSession()) {
-    std::fputs("vardo: standard input and output must be a terminal\n", stderr);
+    std::fprintf(stderr, "vardo: %s\n", TerminalSessionError().c_str());
     return 1;
   }
   int code = 0;
@@ -81,17 +86,22 @@ int main(int argc, char** argv) {
     code = RunVardo(OwnPath(argv[0]), args);
     EndTerminalSession();
     PrintExitLines();
-    std::printf("%s\n", ClosingLine);
+    PrintLine(ClosingLine);
   } catch (const RunTimeError& e) {
     EndTerminalSession();
     PrintExitLines();
     if (e.quietExit) {
-      std::printf("%s\n", e.message.c_str());
+      PrintLine(e.message);
       code = 0;
     } else {
-      std::printf("%s\n", RunTimeErrorLine(e).c_str());
+      PrintLine(RunTimeErrorLine(e));
       code = e.code;
     }
+  } catch (const std::exception& e) {
+    EndTerminalSession();
+    PrintExitLines();
+    std::fprintf(stderr, "vardo: %s\n", e.what());
+    code = 1;
   }
   std::fflush(stdout);
   return code;

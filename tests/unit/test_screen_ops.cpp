@@ -53,6 +53,22 @@ TEST_F(ScreenOps, PaneLinesColourTheCursorLine) {
   EXPECT_EQ(Crt.textAttr, 0x07);
 }
 
+TEST_F(ScreenOps, DataBytesAreGlyphsNotControls) {
+  Pane pane;
+  pane.column = 2;
+  pane.cursorLine = 0;
+  pane.lines[0] = std::string(" a\rb\nc\bd\x07\x1b[2J", 13);
+  DrawPaneLines(pane);
+  const uint8_t expected[] = {' ', 'a', 0x0D, 'b', 0x0A, 'c', 0x08, 'd', 0x07, 0x1B, '[', '2', 'J', ' '};
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(Ch(2 + i, 12), expected[i]) << i;
+  EXPECT_EQ(Ch(2, 13), ' ');  // nothing moved to the next row
+  // Writing up to the screen's last cell does not scroll the screen.
+  WriteAt(1, 1, "top");
+  WriteAt(75, 25, "corner");
+  EXPECT_EQ(Ch(80, 25), 'r');
+  EXPECT_EQ(Ch(1, 1), 't');
+}
+
 TEST_F(ScreenOps, PaneLinesWithoutCursorKeepTheColour) {
   Pane pane;
   pane.column = 2;
