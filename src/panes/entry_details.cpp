@@ -39,8 +39,10 @@ void ShowFileDetails(const Pane& pane) {
   WriteAt(53, 4, PadRight(rec.uploader(), 20));
   WriteAt(30, 5, PadLeft(GroupedNumber(rec.fileSize()), 12));
   WriteAt(53, 5, DateText(rec.fileDate()));
-  WriteAt(20, 6, std::string(50, ' '));
-  WriteAt(20, 7, std::string(50, ' '));
+  // The first description line reaches column 70, so the blanking does too:
+  // otherwise the last character of a longer previous line stays behind.
+  WriteAt(20, 6, std::string(51, ' '));
+  WriteAt(20, 7, std::string(51, ' '));
   GotoXY(20, 6);
   size_t at = size_t(line) * DescriptionSlotSize;
   if (at + DescriptionSlotSize <= pane.descriptionBuffer.size())

@@ -52,7 +52,12 @@ void ListRecords(Pane& pane, DosFile& file, const std::function<ShortString(uint
 uint32_t ReadPageBlock(Pane& pane, DosFile& file, uint8_t* into) {
   if (pane.topIndex >= FileSizeRecords(file)) return 0;
   SeekRecord(file, pane.topIndex);
-  return BlockRead(file, into, PaneLineCount);
+  const uint32_t got = BlockRead(file, into, PaneLineCount);
+  // The bytes of a truncated last record arrive too; its slot must stay
+  // empty, or the details would show a record that is not listed.
+  const size_t whole = size_t(got) * file.recordSize;
+  std::memset(into + whole, 0, PaneLineCount * file.recordSize - whole);
+  return got;
 }
 
 void ListMessageGroups(Pane& pane) {

@@ -157,8 +157,16 @@ TEST_F(EntryDetailsTest, FileDetails) {
   EXPECT_EQ(CellText(53, 5, 10), "15.3.2024 ");
   EXPECT_EQ(CellText(20, 6, 50), "A useful archive" + std::string(34, ' '));
   EXPECT_EQ(CellText(20, 7, 50), std::string(50, ' '));
-  EXPECT_EQ(CellText(70, 6, 1), ".");
+  EXPECT_EQ(CellText(70, 6, 1), " ");  // blanked up to the last column a line can reach
+  EXPECT_EQ(CellText(71, 6, 1), ".");
   EXPECT_EQ(CellAttr(30, 4), 0x07);
+
+  // A full first line, then a shorter description: nothing of the first stays.
+  Pane longPane = FileListPane(header, std::string(60, 'L'));
+  ShowEntryDetails(longPane);
+  EXPECT_EQ(CellText(70, 6, 1), "L");
+  ShowEntryDetails(pane);
+  EXPECT_EQ(CellText(20, 6, 51), "A useful archive" + std::string(35, ' '));
 }
 
 TEST_F(EntryDetailsTest, FileWithoutDateShowsBlankDate) {

@@ -8,6 +8,7 @@
 #include "bbsdata/records.h"
 #include "panes/pane_data.h"
 #include "platform/keyboard.h"
+#include "platform/video.h"
 #include "sample_writer.h"
 #include "startup/global_state.h"
 #include "startup/installation.h"
@@ -130,6 +131,36 @@ TEST_F(PageListingTest, FileAreasFillTheAreaBuffer) {
   ListPage(pane);
   EXPECT_EQ(Lines(pane), Padded({}));
   for (uint8_t b : pane.areaBuffer) ASSERT_EQ(b, 0);
+}
+
+// A truncated last record is not listed, and its bytes stay out of the page
+// buffers, so the details of the empty line show nothing.
+TEST_F(PageListingTest, TruncatedLastRecordLeavesItsSlotEmpty) {
+  std::vector<FileAreaRecord> areas(2);
+  areas[0].setAreaName("Whole area");
+  areas[1].setAreaName("Half area");
+  Write("FILES.EZY", Bytes(areas).substr(0, 128 + 64));
+  Write("FILEPATH.EZY", std::string(256, '\0'));
+  Pane& pane = Open(FileAreas);
+  EXPECT_EQ(Lines(pane), Padded({" #00001-Whole area"}));
+  for (size_t i = 128; i < pane.areaBuffer.size(); ++i) ASSERT_EQ(pane.areaBuffer[i], 0) << i;
+  pane.cursorLine = 1;
+  ShowEntryDetails(pane);
+  std::string shown;
+  for (int x = 30; x < 65; ++x) shown.push_back(char(VideoMemory[((4 - 1) * ScreenCols + (x - 1)) * 2]));
+  EXPECT_EQ(shown, std::string(35, ' '));
+  pane.cursorLine = 0;  // the file list below is that of area 1
+  ClosePane(pane);
+
+  std::vector<FileHeaderRecord> headers(2);
+  headers[0].setFileName("ONE.ZIP");
+  headers[1].setFileName("HALF.ZIP");
+  Write("FILES/AREA1/FLT00001.BBS", "");
+  Write("FILES/AREA1/FLH00001.BBS", Bytes(headers).substr(0, 128 + 100));
+  Pane& list = Open(FileList);
+  EXPECT_EQ(list.lastIndex, 0);
+  EXPECT_EQ(Lines(list), Padded({" ONE.ZIP"}));
+  for (size_t i = 128; i < list.headerBuffer.size(); ++i) ASSERT_EQ(list.headerBuffer[i], 0) << i;
 }
 
 TEST_F(PageListingTest, FilePathsListThePathFile) {
