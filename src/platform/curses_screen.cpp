@@ -143,9 +143,11 @@ void CursesResize(int rows, int cols) {
 
 void CursesForceFull() { FullNext = true; }
 
+bool CursesTooSmall() { return Screen && (LINES < ScreenRows || COLS < ScreenCols); }
+
 void CursesPresent(const uint8_t* video, int curX, int curY, bool cursorVisible) {
   if (!Screen) return;
-  if (LINES < ScreenRows || COLS < ScreenCols) {
+  if (CursesTooSmall()) {
     if (!NoticeShown) DrawNotice();
     NoticeShown = true;
     FullNext = true;

@@ -14,6 +14,8 @@ void CursesPresent(const uint8_t* video, int curX, int curY, bool cursorVisible)
 void CursesResize(int rows, int cols);
 // The next present clears the terminal and draws every cell.
 void CursesForceFull();
+// True while the terminal is smaller than 80 x 25 and the notice stands in for the screen.
+bool CursesTooSmall();
 // Leaves curses mode for a while (suspend); the next present comes back.
 void CursesLeave();
 void CursesStop();

@@ -243,7 +243,9 @@ struct TerminalBackend final : ScreenBackend {
       char buf[4096];
       ssize_t n = read(S.inFd, buf, sizeof buf);
       if (n > 0) {
-        bytes.append(buf, size_t(n));
+        // While the notice hides the screen, keys would act unseen ("B"
+        // erases in a manager): they are dropped until the program shows again.
+        if (!CursesTooSmall()) bytes.append(buf, size_t(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         S.inputEnded = true;
       }
@@ -345,7 +347,11 @@ bool StartTerminalSessionOn(int inFd, int outFd) {
 
   S.raw = S.saved;
   S.raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  S.raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // The suspend key keeps its signal, so Ctrl-Z stops the job as in any
+  // program; Ctrl-C and Ctrl-\ come in as bytes (3 and 28), as DOS had them.
+  S.raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+  S.raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  S.raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   S.raw.c_oflag |= OPOST | ONLCR;  // what curses expects of a terminal in nl mode
   S.raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
   S.raw.c_cflag |= CS8;

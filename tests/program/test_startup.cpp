@@ -305,25 +305,36 @@ TEST_F(Startup, ShortConstantFileIsReadError100) {
 }
 
 TEST_F(Startup, UnreadableConfigIsAnErrorAtOnce) {
-  if (geteuid() == 0) {
-    // Root reads any file; the permission case cannot be made here.
-    GTEST_SKIP() << "running as root";
-  }
   MinimalInstallation();
   fs::permissions(dir / "CONFIG.EZY", fs::perms::none);
-  try {
-    DiscoverInstallation();
-    FAIL() << "no run-time error";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.code, 5);
+  // Root reads any file, so the discovery runs in a child without root's
+  // rights; a wait that never ends would be cut short by the alarm.
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    try {
+      DiscoverInstallation();
+    } catch (const RunTimeError& e) {
+      _exit(e.code);
+    }
+    _exit(91);
   }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the discovery did not end (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 TEST_F(Startup, LockedConfigIsWaitedFor) {
   MinimalInstallation();
   WriteBytes(dir / "CONFIG.EZY", 6144, 4);
-  int ready[2];
+  int ready[2], released[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe2(released, O_NONBLOCK), 0);
   pid_t child = fork();
   if (child == 0) {
     int fd = open((dir / "CONFIG.EZY").c_str(), O_RDWR);
@@ -333,16 +344,21 @@ TEST_F(Startup, LockedConfigIsWaitedFor) {
     fcntl(fd, F_SETLK, &lock);  // a classic lock, as another program would take it
     (void)!write(ready[1], "x", 1);
     usleep(1200 * 1000);
+    // Told before the lock goes, so the reader can tell whether it waited.
+    (void)!write(released[1], "r", 1);
+    lock.l_type = F_UNLCK;
+    fcntl(fd, F_SETLK, &lock);
     _exit(0);
   }
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   DiscoverInstallation();  // returns only once the child let go
+  EXPECT_EQ(read(released[0], &c, 1), 1) << "read before the lock was released";
   int status = 0;
-  EXPECT_EQ(waitpid(child, &status, WNOHANG), child) << "read before the lock was released";
+  EXPECT_EQ(waitpid(child, &status, 0), child);
   EXPECT_EQ(ConfigRecord[0], 4);
-  close(ready[0]);
-  close(ready[1]);
+  EXPECT_NE(Row(1).find("CONFIG.EZY is locked"), std::string::npos) << Row(1);
+  for (int fd : {ready[0], ready[1], released[0], released[1]}) close(fd);
 }
 
 }  // namespace

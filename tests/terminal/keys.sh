@@ -35,6 +35,13 @@ for ((i = 0; i < ${#KEYS[@]}; i += 2)); do
   term_keys "${KEYS[i]}"
   expected+="${KEYS[i+1]} "
 done
+# A lone Esc is told from Alt with a letter by the pause after it, so the
+# letters wait until the Esc has been read (a loaded machine may be slow to read).
+waited=0
+until [[ "$(cat "$LOG")" == *"27 " ]]; do
+  (( waited++ < TERM_TIMEOUT * 10 )) || term_fail "Esc did not arrive (log: $(cat "$LOG"))"
+  sleep 0.1
+done
 term_text "aZ;é"
 expected+="97 90 59 130 "
 

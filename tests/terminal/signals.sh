@@ -22,6 +22,17 @@ start_screen() {
   term_wait_for READY || term_fail "$1: the test screen never appeared"
 }
 
+# wait_file FILE: waits until FILE is there and not empty.
+wait_file() {
+  local waited=0
+  while (( waited < TERM_TIMEOUT * 10 )); do
+    [[ -s "$1" ]] && return 0
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  return 1
+}
+
 modes_restored() {
   local f="$WORK/stty.$1"
   [[ -s "$f" ]] || return 1
@@ -59,22 +70,33 @@ modes_restored hup || term_fail "SIGHUP left the terminal in raw mode"
 # Suspend leaves the screen and the raw mode; resume comes back and repaints.
 # It needs a shell with job control, as at a prompt (a stop in an orphaned
 # process group is discarded): this one resumes the job after two seconds.
-term_cleanup
-TERM_SOCKET="vardo-test-$$-tstp"
-term_start "$TERM_NAME" bash -c \
-  'set -m; env VARDO_LIVE_KEYLOG="$1" "$2" --gtest_filter="TerminalLive.*"; s=$?
-   while [ "$s" -gt 128 ] && jobs %1 >/dev/null 2>&1; do stty -a > "$3.stopped"; sleep 2; fg %1; s=$?; done
-   stty -a > "$3"; exit $s' \
-  bash "$WORK/keys.tstp" "$BUILD/unit_tests" "$WORK/stty.tstp" || term_fail "tmux did not start"
-term_wait_for READY || term_fail "tstp: the test screen never appeared"
-pid="$(program_pid)"
-kill -TSTP "$pid"
-term_wait_gone READY 2 || term_fail "SIGTSTP did not leave the program's screen"
-sleep 0.5
-modes_restored tstp.stopped || term_fail "the suspended program left the terminal in raw mode"
-term_wait_for READY || term_fail "resuming did not repaint the screen"
-term_keys F5 C-q
-term_wait_end || term_fail "the program did not take keys after resuming"
-[[ "$(cat "$WORK/keys.tstp")" == "0 63 17 " ]] || term_fail "keys after resuming: $(cat "$WORK/keys.tstp")"
-modes_restored tstp || term_fail "the normal end left the terminal in raw mode"
+# suspend_and_resume NAME HOW: HOW is "signal" (SIGTSTP sent to the program)
+# or "key" (the terminal's suspend key, Ctrl-Z).
+suspend_and_resume() {
+  local name="$1" how="$2"
+  term_cleanup
+  TERM_SOCKET="vardo-test-$$-$name"
+  term_start "$TERM_NAME" bash -c \
+    'set -m; env VARDO_LIVE_KEYLOG="$1" "$2" --gtest_filter="TerminalLive.*"; s=$?
+     while [ "$s" -gt 128 ] && jobs %1 >/dev/null 2>&1; do stty -a > "$3.stopped"; sleep 2; fg %1; s=$?; done
+     stty -a > "$3"; exit $s' \
+    bash "$WORK/keys.$name" "$BUILD/unit_tests" "$WORK/stty.$name" || term_fail "tmux did not start"
+  term_wait_for READY || term_fail "$name: the test screen never appeared"
+  if [[ "$how" == key ]]; then
+    term_keys C-z
+  else
+    kill -TSTP "$(program_pid)"
+  fi
+  term_wait_gone READY 2 || term_fail "$name: the suspend did not leave the program's screen"
+  wait_file "$WORK/stty.$name.stopped" || term_fail "$name: the job did not stop"
+  modes_restored "$name.stopped" || term_fail "$name: the suspended program left the terminal in raw mode"
+  term_wait_for READY || term_fail "$name: resuming did not repaint the screen"
+  term_keys F5 C-q
+  term_wait_end || term_fail "$name: the program did not take keys after resuming"
+  [[ "$(cat "$WORK/keys.$name")" == "0 63 17 " ]] || term_fail "$name: keys after resuming: $(cat "$WORK/keys.$name")"
+  modes_restored "$name" || term_fail "$name: the normal end left the terminal in raw mode"
+}
+suspend_and_resume tstp signal
+# Ctrl-Z stops the job as in any program; it never arrives as a key.
+suspend_and_resume ctrlz key
 term_finish

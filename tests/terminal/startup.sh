@@ -22,6 +22,8 @@ start_vardo() {
 # The title screen with its status lines.
 start_vardo PLOVER=1 TASK=3
 term_wait_for "FILE-MANAGER" || term_fail "no main menu"
+# The key legend is the last row drawn: once it is there, the whole screen is.
+term_wait_for "SPACE/PAGE" || term_fail "the title screen was not drawn whole"
 term_expect_screen "VARDO" "title line"
 term_expect_screen "■ extended.version v0.07 on Node #3" "node status line"
 term_expect_screen "■ Plover found" "add-on status line"
@@ -32,15 +34,23 @@ term_expect_screen "┌────────────────┬" "men
 
 # Down moves the highlight (black on light grey) to the second item.
 highlighted() { term_capture_escapes | grep -F -- "$1" | grep -qE $'\e\\[(30;47|47;30|30m\e\\[47|47m\e\\[30)m?[^\e]*'"$1"; }
+# wait_highlighted TEXT: waits until TEXT is highlighted.
+wait_highlighted() {
+  local waited=0
+  until highlighted "$1"; do
+    (( waited++ < TERM_TIMEOUT * 10 )) || return 1
+    sleep 0.1
+  done
+}
 highlighted "FILE-MANAGER" || term_fail "first item not highlighted"
 term_keys Down
-highlighted "MESSAGE-MANAGER" || term_fail "Down did not move the highlight"
+wait_highlighted "MESSAGE-MANAGER" || term_fail "Down did not move the highlight"
 
 # F10 leaves with exit code 0 and the closing line; the terminal is back.
 term_keys F10
 term_wait_for "EXIT=0" || term_fail "F10 did not end the program with 0"
 term_expect_screen "v0.07" "closing line"
-term_expect_screen "icanon" "canonical mode restored"
+term_wait_for "icanon" || term_fail "canonical mode restored (no stty line)"
 term_capture | grep -q -- "-icanon" && term_fail "terminal left in raw mode"
 term_capture | grep -qw -- "-echo" && term_fail "echo left off"
 term_cleanup
@@ -59,6 +69,6 @@ start_vardo
 term_wait_for "EXIT=100" || term_fail "no exit code 100"
 term_expect_screen "RuNTiMe eRRoR 100" "run-time error line"
 term_expect_screen "CONSTANT.EZY" "the file named"
-term_expect_screen "icanon" "canonical mode restored after the error"
+term_wait_for "icanon" || term_fail "canonical mode restored after the error (no stty line)"
 term_capture | grep -q -- "-icanon" && term_fail "terminal left in raw mode after the error"
 term_finish

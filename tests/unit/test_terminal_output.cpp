@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -144,7 +145,12 @@ TEST_F(TerminalOutput, APaneScrollSendsUnderAThirdOfAFullRepaint) {
 TEST_F(TerminalOutput, TheTerminalsModesComeBack) {
   struct termios during {};
   tcgetattr(slave, &during);
-  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+  // Ctrl-C is a key, not a signal; the suspend key still stops the job.
+  EXPECT_EQ(during.c_cc[VINTR], _POSIX_VDISABLE);
+  EXPECT_EQ(during.c_cc[VQUIT], _POSIX_VDISABLE);
+  EXPECT_NE(during.c_lflag & ISIG, 0u);
+  EXPECT_EQ(during.c_cc[VSUSP], 0x1A);
   EndTerminalSession();
   struct termios after {};
   tcgetattr(slave, &after);
@@ -162,6 +168,24 @@ TEST_F(TerminalOutput, KeysFromTheTerminalArrive) {
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 99);  // Ctrl-F6
   EXPECT_EQ(ReadKey(), 'q');
+}
+
+TEST_F(TerminalOutput, KeysTypedWhileTheNoticeShowsAreDropped) {
+  auto resize = [&](unsigned short cols, unsigned short rows) {
+    struct winsize ws {};
+    ws.ws_col = cols;
+    ws.ws_row = rows;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+    raise(SIGWINCH);  // this process is not the pty's foreground job, so the kernel tells no one
+  };
+  resize(60, 20);
+  ASSERT_EQ(write(master, "B", 1), 1);  // would erase an entry in a manager, unseen
+  WaitForInput();                       // blocks until the byte is read
+  EXPECT_NE(Take().find("80 x 25"), std::string::npos);
+  EXPECT_FALSE(KeyPressed());
+  resize(80, 25);
+  ASSERT_EQ(write(master, "w", 1), 1);
+  EXPECT_EQ(ReadKey(), 'w');
 }
 
 }  // namespace
