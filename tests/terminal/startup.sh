@@ -62,6 +62,15 @@ term_keys Escape
 term_wait_for "EXIT=0" || term_fail "Esc did not end the program with 0"
 term_cleanup
 
+# --help and --version answer on standard output and leave the screen alone.
+term_start "$TERM_NAME" bash -c "$BUILD/vardo --version; echo V=\$?; $BUILD/vardo --help | head -n 1; echo H=\$?; sleep 30" \
+  || term_fail "tmux did not start"
+term_wait_for "H=0" || term_fail "--help did not exit with 0"
+term_expect_screen "vardo extended.version v0.07" "--version text"
+term_expect_screen "V=0" "--version exit code"
+term_expect_screen "Usage: vardo" "--help text"
+term_cleanup
+
 # A CONSTANT.EZY of 100 bytes: run-time error 100 before the title screen,
 # and a usable terminal afterwards.
 head -c 100 "$DIR/bbs/CONSTANT.EZY" > "$DIR/short" && mv "$DIR/short" "$DIR/bbs/CONSTANT.EZY"
