@@ -55,6 +55,9 @@ struct Session {
   bool haveFrame = false;
   struct sigaction oldActions[64] {};
   std::string error;
+  // Terminals without an alternate screen (the Linux console) keep the
+  // program's last screen; this clears it on the way out, as the program did.
+  std::string clearOnExit;
 };
 Session S;
 std::vector<std::string> ExitLineList;
@@ -267,6 +270,7 @@ void Teardown() {
     WriteTty(PasteOff, sizeof PasteOff - 1);
     CursesStop();
     Drain();
+    if (!S.clearOnExit.empty()) WriteTty(S.clearOnExit.data(), S.clearOnExit.size());
     S.cursesStarted = false;
   }
   if (S.cursesOut) {
@@ -370,6 +374,7 @@ bool StartTerminalSessionOn(int inFd, int outFd) {
   }
   S.cursesStarted = true;
 
+  S.clearOnExit = CursesCapability("rmcup").empty() ? CursesCapability("clear") : "";
   std::string seq = PasteOff + CursesCapability("sgr0") + CursesCapability("cnorm") + CursesCapability("rmcup");
   if (seq.size() > sizeof RestoreSeq) seq.resize(sizeof RestoreSeq);
   std::memcpy(RestoreSeq, seq.data(), seq.size());

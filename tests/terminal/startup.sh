@@ -62,6 +62,16 @@ term_keys Escape
 term_wait_for "EXIT=0" || term_fail "Esc did not end the program with 0"
 term_cleanup
 
+# A terminal without an alternate screen (the Linux console) is left
+# cleared, with the closing line at the top, not the program's last screen.
+term_start linux bash -c "env EZY=$DIR/bbs $BUILD/vardo; echo EXIT=\$?; sleep 30" || term_fail "tmux did not start"
+term_wait_for "F1 HELP F5 COPY" || term_fail "no title screen on the console terminal"
+term_keys Escape
+term_wait_for "EXIT=0" || term_fail "Esc did not end the program on the console terminal"
+term_capture | head -n 1 | grep -q "v0.07" || term_fail "closing line not at the top of a cleared screen"
+term_capture | grep -q "FILE-MANAGER" && term_fail "the program's screen was left behind"
+term_cleanup
+
 # --help and --version answer on standard output and leave the screen alone.
 term_start "$TERM_NAME" bash -c "$BUILD/vardo --version; echo V=\$?; $BUILD/vardo --help | head -n 1; echo H=\$?; sleep 30" \
   || term_fail "tmux did not start"
