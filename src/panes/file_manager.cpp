@@ -51,8 +51,7 @@ void ToggleAreaView() {
   } else {
     return;
   }
-  TextColor(8);
-  WriteAt(pane.column, 11, std::string(35, '\xC4'));
+  BlankPaneTitle(pane);
   WritePaneTitle(pane);
   ListAndDraw(pane);
 }

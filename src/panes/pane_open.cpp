@@ -228,6 +228,11 @@ void WritePaneTitle(const Pane& pane) {
   TextColor(7);
 }
 
+void BlankPaneTitle(const Pane& pane) {
+  TextColor(8);
+  WriteAt(pane.column, 11, std::string(35, '\xC4'));
+}
+
 void OpenPane(Pane& pane, uint8_t kind) {
   KindSet tried;
   OpenPaneTrying(pane, kind, tried);
@@ -271,6 +276,5 @@ void ClosePane(Pane& pane) {
     default:
       break;
   }
-  TextColor(8);
-  WriteAt(pane.column, 11, std::string(35, '\xC4'));
+  BlankPaneTitle(pane);
 }

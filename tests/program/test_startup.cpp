@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "startup/global_state.h"
 #include "startup/installation.h"
 #include "startup/startup.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -34,16 +34,15 @@ std::string Row(int y, int x1 = 1, int x2 = 80) {
 }
 
 void WriteBytes(const fs::path& p, size_t size, uint8_t fill = 0) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << std::string(size, char(fill));
+  MakeHostDirs(p.parent_path().string());
+  WriteHostFile(p.string(), std::string(size, char(fill)));
 }
 
 class Startup : public ::testing::Test {
  protected:
   fs::path dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/vardo-startup-XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = MakeTempDir();
     for (const char* v : {"EZY", "TASK", "PLOVER", "VARDO_DRIVE_D"}) unsetenv(v);
     ResetGlobalState();
     ResetExitLines();
@@ -53,7 +52,7 @@ class Startup : public ::testing::Test {
     for (const char* v : {"EZY", "TASK", "PLOVER", "VARDO_DRIVE_D"}) unsetenv(v);
     ResetGlobalState();
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
+    RemoveTree(dir.string());
   }
   void MinimalInstallation() {
     WriteBytes(dir / "CONFIG.EZY", 6144);
