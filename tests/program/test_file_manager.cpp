@@ -398,8 +398,18 @@ TEST_F(FileManagerTest, NothingToReturnToEndsOnAnEmptyPaneThatStillLeaves) {
   EXPECT_EQ(Text(42, 11, 6), " None ");
   EXPECT_EQ(Text(2, 12, 38), Line(""));
   EXPECT_TRUE(RunHasAttr(2, 12, 38, 0x70));
+  // Esc and Enter on the empty pane try the groups (and then the areas) again.
+  for (const std::string& key : {Esc, Enter}) {
+    start();
+    EXPECT_FALSE(Run("xyxy" + key));
+    EXPECT_TRUE(MessageShown(FileNotFound)) << int(key[0]);
+    start();
+    EXPECT_FALSE(Run("xyxy" + key + "ab"));
+    EXPECT_EQ(Panes[0].kind, None);
+    EXPECT_FALSE(MessageShown(FileNotFound));
+  }
   start();
-  EXPECT_TRUE(Run("xyxy" + Enter + Esc + " " + Down + End + F10));
+  EXPECT_TRUE(Run("xyxy" + Esc + "ab" + " " + Down + End + F10));
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(Startup, MenuMovesWithoutWrapping) {
       {"p", 1},                                        // p like Down
       {std::string("\0P\0P\0P\0P\0P", 10), 3},         // Down on the last item
       {std::string("\0P\0Ph", 5), 1},                  // h like Up
-      {std::string("\0P\0P\r", 5), 2},                 // Enter keeps the item
+      {std::string("\0P\r", 3), 1},                     // MESSAGE-MANAGER without file groups returns at once
   };
   for (const Case& c : cases) {
     ResetGlobalState();
