@@ -18,6 +18,7 @@ const char* const Usage =
     "  --users N           users (default 40)\n"
     "  --message-areas N   message areas (default 30)\n"
     "  --node N            also write CONFIG.N and MODEM.N (N 2 to 250)\n"
+    "  --shared-path N     the first file of every area lies in path N\n"
     "  --dos-dir PATH      the DOS form of DIR stored in the records\n"
     "                      (default Z: followed by DIR's absolute path)\n"
     "  --no-plover         leave out the add-on's files\n"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
       int node = 1;
       count(1, 250, node);
       o.node = uint8_t(node);
+    } else if (a == "--shared-path") {
+      count(1, 65535, o.sharedPath);
     } else if (a == "--dos-dir") {
       if (i + 1 >= argc) {
         std::fputs("vardo-sample: --dos-dir needs a DOS path\n", stderr);

@@ -647,6 +647,7 @@ void WriteFileLists(const Layout& L) {
       h.setFileName(name);
       // A few files still lie in the upload path they arrived in.
       h.setPathNumber(uint16_t(j % 11 == 5 ? 1 : area));
+      if (j == 0 && L.o.sharedPath > 0) h.setPathNumber(uint16_t(L.o.sharedPath));
       const int32_t size = r.Range(0, 9) == 0 ? r.Range(200, 4000) : r.Range(8 * 1024, 1800 * 1024);
       h.setFileSize(size);
       const int year = r.Range(1989, 1996), month = r.Range(1, 12), day = r.Range(1, 28);
@@ -983,6 +984,7 @@ void CheckOptions(const SampleOptions& o) {
   if (!inRange(o.filesPerArea, 0, 500000)) throw SampleError("files per area must be 0 to 500000");
   if (!inRange(o.users, 0, 1000000)) throw SampleError("users must be 0 to 1000000");
   if (o.node < 1 || o.node > 250) throw SampleError("the node must be 1 to 250");
+  if (!inRange(o.sharedPath, 0, 65535)) throw SampleError("the shared path must be 0 to 65535");
 }
 
 }  // namespace

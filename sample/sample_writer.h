@@ -11,6 +11,7 @@ struct SampleOptions {
   int messageAreas = 30;
   bool plover = true;       // the add-on's files, LASTCALL.PV and dlbatch.pv
   bool fileGroups = true;   // FILEGRP.EZY
+  int sharedPath = 0;       // above 0: the first file of every area lies in this path
   uint8_t node = 1;         // above 1: CONFIG.<node> and MODEM.<node> as well
   // The DOS form of the directory as the records store it, ending with "\".
   // Empty: "Z:" followed by the absolute host path (drive Z: is the host root).

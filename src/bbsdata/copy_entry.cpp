@@ -1,4 +1,42 @@
-// Copy entry (F5): does nothing until copying is built.
+// Copy entry (F5, and Shift-F5 and Ctrl-F5 in the file manager): the record
+// under the active pane's cursor overwrites the one under the other pane's.
+#include <cstring>
+#include <vector>
+
+#include "bbsdata/entry_io.h"
+#include "bbsdata/records.h"
+#include "bbsdata/transfer_kinds.h"
+#include "bbsdata/transfer_screen.h"
 #include "panes/entry_operations.h"
 
-void CopyEntry(Pane&) {}
+namespace {
+
+// Sets a number field of the record held in `bytes` through its record type.
+template <typename Record>
+void SetNumber(std::vector<uint8_t>& bytes, void (Record::*setter)(uint16_t), uint16_t value) {
+  Record r;
+  std::memcpy(r.data(), bytes.data(), Record::size);
+  (r.*setter)(value);
+  std::memcpy(bytes.data(), r.data(), Record::size);
+}
+
+}  // namespace
+
+void CopyEntry(Pane& pane) {
+  Pane& other = Panes[OtherPane(ActivePane)];
+  const TransferKind& k = TransferKindOf(pane.kind);
+  if (k.copy == CopyRule::NotCopied || other.kind != pane.kind) return;
+  const uint32_t s = uint32_t(pane.topIndex) + pane.cursorLine;
+  const uint32_t t = uint32_t(other.topIndex) + other.cursorLine;
+  if (k.copyFrom) WriteProgressLine(4, k.copyFrom, int32_t(s + 1), k.copyTo, int32_t(t + 1));
+
+  DosFile& file = KindRecordFile(pane, k);
+  std::vector<uint8_t> record(k.recordSize);
+  ReadEntry(file, s, record.data());
+  // The records that carry their own number are rewritten to the new one.
+  if (k.copy == CopyRule::OwnAreaPath) SetNumber(record, &FileAreaRecord::setPathNumber, uint16_t(t + 1));
+  if (k.copy == CopyRule::OwnPathNumber) SetNumber(record, &FilePathRecord::setOwnNumber, uint16_t(t + 1));
+  WriteEntry(file, t, record.data());
+
+  FinishTransfer(pane, other);
+}

@@ -59,8 +59,9 @@ void CopyWholeFile(const ShortString& source, const ShortString& target) {
     for (;;) {
       const uint32_t got = BlockRead(in, block.data(), CopyBlockSize);
       if (got == 0) break;
-      // A short write means the disk is full: keep what fits and stop quietly.
-      if (BlockWrite(out, block.data(), got) < got) break;
+      // A full disk must end the program here: the moves delete the source
+      // files after the copy, and a cut copy would lose their tail.
+      if (BlockWrite(out, block.data(), got) < got) ThrowRunTimeError(DosErr::WriteFault, "writing", target);
     }
     CloseFile(in);
   }

@@ -2,7 +2,8 @@
 #pragma once
 #include "panes/pane.h"
 
-enum MoveMode : uint8_t { Single = 0, OneToOne = 1 };
+// F6 moves one entry; Ctrl-F6 moves a file area together with the path of its number.
+enum MoveMode : uint8_t { OneToOne = 0, Single = 1 };
 
 void ShowHelpPage(const Pane& pane);
 void RecordEditor(Pane& pane);

@@ -9,6 +9,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/drives.h"
+#include "platform/fault_injection.h"
 #include "platform/path_parts.h"
 
 namespace {
@@ -70,6 +71,7 @@ int FindFirst(const std::string& dosPattern, uint8_t attrMask, SearchRec& rec) {
   rec.matches.clear();
   rec.next = 0;
   static_cast<DirEntry&>(rec) = DirEntry{};
+  if (int fault = FileOpFault(FileOp::Search)) return fault;
   DosPathParts p = SplitDosPath(dosPattern);
   if (p.drive == '\0' || p.err != 0 || p.climbedAboveRoot) return DosErr::PathNotFound;
   std::string pattern;

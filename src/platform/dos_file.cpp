@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/drives.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -91,12 +92,22 @@ void RequireOpen(const DosFile& f, const char* operation) {
 
 off_t ByteOffset(const DosFile& f) { return off_t(f.position * f.recordSize); }
 
+// The test-only failure point (fault_injection.h): true when the transfer is
+// to come back short; an injected error ends the program as a real one would.
+bool InjectedShortTransfer(FileOp op, const DosFile& f, const char* operation) {
+  const int fault = FileOpFault(op);
+  if (fault == FaultShortCount) return true;
+  if (fault != FaultNone) ThrowRunTimeError(fault, operation, f.dosName);
+  return false;
+}
+
 }  // namespace
 
 bool LastOpenWasLocked() { return lastOpenLocked; }
 
 int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
   Prepare(f, dosName, mode, recordSize);
+  if (int fault = FileOpFault(FileOp::Open)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
   if (err) return err;
@@ -122,6 +133,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
 
 int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   Prepare(f, dosName, 0x02, recordSize);
+  if (int fault = FileOpFault(FileOp::Create)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
   if (err) return err;
@@ -181,6 +193,7 @@ bool AtEof(const DosFile& f) { return f.position >= FileSizeRecords(f); }
 
 uint32_t BlockRead(DosFile& f, void* buf, uint32_t count) {
   RequireOpen(f, "reading");
+  if (InjectedShortTransfer(FileOp::Read, f, "reading")) return 0;
   uint64_t want = uint64_t(count) * f.recordSize;
   uint64_t got = 0;
   off_t start = ByteOffset(f);
@@ -206,6 +219,7 @@ void ReadRecord(DosFile& f, void* buf) {
 uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
   RequireOpen(f, "writing");
   if ((f.mode & 0x07) == 0) ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
+  if (InjectedShortTransfer(FileOp::Write, f, "writing")) return 0;
   uint64_t want = uint64_t(count) * f.recordSize;
   uint64_t put = 0;
   off_t start = ByteOffset(f);
@@ -231,6 +245,7 @@ void WriteRecord(DosFile& f, const void* buf) {
 
 void TruncateAtPosition(DosFile& f) {
   RequireOpen(f, "truncating");
+  if (int fault = FileOpFault(FileOp::Truncate)) ThrowRunTimeError(fault, "truncating", f.dosName);
   struct stat st;
   if (fstat(f.fd, &st) != 0) ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   if ((f.mode & 0x07) == 0 || !OwnerMayWrite(st))
@@ -240,6 +255,7 @@ void TruncateAtPosition(DosFile& f) {
 }
 
 int DeleteDosFile(const std::string& dosName) {
+  if (int fault = FileOpFault(FileOp::Delete)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
   if (err) return err;

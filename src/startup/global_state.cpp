@@ -4,6 +4,7 @@
 
 #include "panes/pane.h"
 #include "platform/drives.h"
+#include "platform/fault_injection.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -15,5 +16,6 @@ void ResetGlobalState() {
   ResetCrt();
   ResetKeyboard();
   ResetDriveMappings();
+  ResetFaultInjection();
   ActivePane = 0;
 }

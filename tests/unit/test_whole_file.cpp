@@ -112,9 +112,10 @@ TEST_F(WholeFileTest, CopyIntoAMissingDirectoryIsARunTimeError) {
             DosErr::PathNotFound);
 }
 
-// A full disk keeps what fits and stops without an error. The file size
-// limit stands in for the full disk, in a child so nothing else feels it.
-TEST_F(WholeFileTest, CopyOnAFullDiskKeepsWhatFits) {
+// A full disk is run-time error 101, so a move never deletes the source of a
+// cut copy. The file size limit stands in for the full disk, in a child so
+// nothing else feels it.
+TEST_F(WholeFileTest, CopyOnAFullDiskIsWriteError101) {
   WriteHostFile(Host("AREA1/FLT00007.BBS"), Pattern(5000));
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -130,7 +131,7 @@ TEST_F(WholeFileTest, CopyOnAFullDiskKeepsWhatFits) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), DosErr::WriteFault);
   EXPECT_EQ(ReadHostFile(Host("AREA1/FLT00008.BBS")), Pattern(5000).substr(0, 3000));
 }
 

@@ -1,0 +1,22 @@
+// Progress lines and the finish of a copy or move.
+#include "bbsdata/transfer_screen.h"
+
+#include "panes/pane_data.h"
+#include "platform/keyboard.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+
+void WriteProgressLine(uint8_t row, const char* first, int32_t from, const char* second, int32_t to) {
+  WriteAt(20, row, first + NumberText(from) + second + NumberText(to));
+  PresentThrottled();
+}
+
+void FinishTransfer(Pane& active, Pane& other) {
+  CursorDown(active);
+  CursorDown(other);
+  ListPage(active);
+  DrawPaneLines(active);
+  ListPage(other);
+  DrawPaneLines(other);
+  ClearStatusArea();
+}
