@@ -39,9 +39,10 @@ const char* const Usage =
     "  ESCDELAY        milliseconds before a lone Esc counts as Esc (default 50)\n"
     "\n"
     "Keys: cursor keys, PgUp/PgDn, Home/End, Tab, Enter, Esc, Space, F1 help,\n"
-    "F5 copy, F6 move, F8 erase, F10 quit, E edit. Where the terminal keeps a\n"
-    "function key for itself, type its character instead: ; F1, ? F5, @ F6,\n"
-    "B F8, D F10, X Shift-F5, Y Shift-F6, b Ctrl-F5, c Ctrl-F6.\n"
+    "F2 choose a list, F5 copy, F6 move, F8 erase, F10 quit, E edit. Where the\n"
+    "terminal keeps a function key for itself, type its character instead:\n"
+    "; F1, < F2, ? F5, @ F6, B F8, D F10, X Shift-F5, Y Shift-F6, b Ctrl-F5,\n"
+    "c Ctrl-F6.\n"
     "The terminal must have at least 80 columns and 25 rows.\n";
 
 std::string OwnPath(const char* argv0) {
