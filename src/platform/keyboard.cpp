@@ -26,6 +26,7 @@ struct Input {
 std::deque<Input> Queue;
 KeyDecoder Decoder;
 int64_t LastPresentMs = Never;
+std::function<void()> DryHook;
 
 int64_t NowMs() {
   using namespace std::chrono;
@@ -86,6 +87,11 @@ void WaitForInput() {
     std::string dos;
     Decoder.Tick(std::numeric_limits<int64_t>::max() / 2, dos);
     Enqueue(dos);
+    if (Queue.empty() && DryHook) {
+      auto hook = std::move(DryHook);
+      DryHook = nullptr;
+      hook();
+    }
     if (Queue.empty()) throw KeyScriptExhausted{};
     return;
   }
@@ -119,8 +125,11 @@ void PushTerminalBytes(const std::string& raw) { Feed(raw, NowMs()); }
 
 void PushPaste(const std::string& text) { EnqueuePaste(text); }
 
+void OnKeyScriptDry(std::function<void()> hook) { DryHook = std::move(hook); }
+
 void ResetKeyboard() {
   Queue.clear();
+  DryHook = nullptr;
   Decoder.Reset();
   LastPresentMs = Never;
 }

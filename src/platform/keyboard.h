@@ -3,6 +3,7 @@
 // of the screen that happens while the program waits.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // True when a byte is ready; never blocks (polls the terminal without waiting).
@@ -30,6 +31,9 @@ void PushKeys(const std::string& dosBytes);
 // When the headless script runs dry, ReadKey/WaitForInput throw this, so a
 // test never hangs on a missing key.
 struct KeyScriptExhausted {};
+// Headless: called once when the script runs dry, before giving up; what it
+// pushes is read on. Tests change files "while the operator types" with it.
+void OnKeyScriptDry(std::function<void()> hook);
 
 // Headless input for tests: raw terminal bytes, decoded as the terminal's would be.
 // Whatever is still waiting (a lone Esc) resolves when the program would block.

@@ -102,7 +102,7 @@ struct CursorShownWhileEditing {
   ~CursorShownWhileEditing() { SetCursorVisible(false); }
 };
 
-ShortString Edit(const ShortString& initial, uint8_t maxLen, bool masked) {
+ShortString Edit(const ShortString& initial, uint8_t maxLen, bool masked, bool* accepted) {
   LineState s;
   s.x0 = WhereX();
   s.y0 = WhereY();
@@ -124,9 +124,11 @@ ShortString Edit(const ShortString& initial, uint8_t maxLen, bool masked) {
         s.Backspace();
       } else if (k == 13) {
         result = s.text;
+        if (accepted) *accepted = true;
         break;
       } else if (k == 27) {
-        result = s.text = Capped(initial);
+        result = Capped(initial);
+        if (accepted) *accepted = false;
         break;
       } else if (k >= 32) {
         s.Insert(k);
@@ -153,6 +155,8 @@ ShortString FitToWidth(const ShortString& text, uint8_t fill, uint8_t width) {
   return t + ShortString(width - t.size(), char(fill));
 }
 
-ShortString LineEdit(const ShortString& initial, uint8_t maxLen) { return Edit(initial, maxLen, false); }
+ShortString LineEdit(const ShortString& initial, uint8_t maxLen) { return Edit(initial, maxLen, false, nullptr); }
 
-ShortString LineEditMasked(const ShortString& initial, uint8_t maxLen) { return Edit(initial, maxLen, true); }
+ShortString LineEditMasked(const ShortString& initial, uint8_t maxLen, bool* accepted) {
+  return Edit(initial, maxLen, true, accepted);
+}

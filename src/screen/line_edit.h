@@ -10,7 +10,8 @@
 // hardware cursor is visible exactly while it runs.
 ShortString LineEdit(const ShortString& initial, uint8_t maxLen);
 // Same, but every character of the field is drawn as "*" (passwords).
-ShortString LineEditMasked(const ShortString& initial, uint8_t maxLen);
+// `accepted` tells Enter (true) from Esc (false), which an empty result cannot.
+ShortString LineEditMasked(const ShortString& initial, uint8_t maxLen, bool* accepted = nullptr);
 // The text cut before its first CR, then before its first NUL, then cut or
 // filled with `fill` to exactly `width` characters.
 ShortString FitToWidth(const ShortString& text, uint8_t fill, uint8_t width);
