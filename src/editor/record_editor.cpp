@@ -185,9 +185,10 @@ void PlainLabel(const FieldDescriptor& d, size_t row) {
 void RunFieldLoop(const std::vector<FieldDescriptor>& fields, std::vector<uint8_t>& record) {
   FieldPage page = FirstFieldPage(fields.size());
   RecordView view{record.data(), record.size()};
+  TextColor(7);
+  TextBackground(0);
+  RedrawFieldPage(0, page.lastRow + 1, fields, view);
   HighlightLabel(fields[0], 0);
-  ShowFieldValue(fields[0], view);
-  if (page.lastRow > 0) RedrawFieldPage(1, page.lastRow, fields, view);
   for (;;) {
     while (!KeyPressed()) IdleWait();
     uint8_t key = ReadKey();
