@@ -290,4 +290,67 @@ TEST_F(ProtUserApplTest, HelpOnlyForProtocolsUsersAndApplications) {
   }
 }
 
+TEST_F(ProtUserApplTest, ProtocolCopiedIntoTheOtherPanesPosition) {
+  const std::string before = ReadHostFile(Host("PROTOCOL.EZY"));
+  ASSERT_EQ(before.size(), 60u * 478);
+  // Right cursor on the free protocol 6, left on protocol 2.
+  for (const std::string& copy : {F5, std::string("?")}) {
+    WriteHostFile(Host("PROTOCOL.EZY"), before);
+    EXPECT_FALSE(StartAndRun(Tab + Keys(Down, 5) + Tab + Down + copy)) << copy;
+    const std::string after = ReadHostFile(Host("PROTOCOL.EZY"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(5 * 478, 478), before.substr(1 * 478, 478));
+    EXPECT_EQ(after.substr(0, 5 * 478), before.substr(0, 5 * 478));
+    EXPECT_EQ(after.substr(6 * 478), before.substr(6 * 478));
+    EXPECT_EQ(Text(42, 17, 38), Line(" #06-Ymodem"));
+    EXPECT_EQ(Text(2, 17, 38), Line(" #06-Ymodem"));
+    // Both cursors one down.
+    EXPECT_EQ(Panes[0].cursorLine, 2);
+    EXPECT_EQ(Panes[1].cursorLine, 6);
+    EXPECT_TRUE(RunHasAttr(2, 14, 38, 0x70));
+  }
+}
+
+TEST_F(ProtUserApplTest, F8AndItsUpperCasedStandInsEraseAProtocol) {
+  const std::string before = ReadHostFile(Host("PROTOCOL.EZY"));
+  for (const std::string& erase : {F8, std::string("B"), std::string("b"), CtrlF5}) {
+    WriteHostFile(Host("PROTOCOL.EZY"), before);
+    EXPECT_FALSE(StartAndRun(Down + erase)) << int(uint8_t(erase.back()));
+    const std::string after = ReadHostFile(Host("PROTOCOL.EZY"));
+    EXPECT_EQ(after.substr(478, 478), std::string(478, '\0')) << int(uint8_t(erase.back()));
+    EXPECT_EQ(after.substr(0, 478), before.substr(0, 478));
+    EXPECT_EQ(after.substr(2 * 478), before.substr(2 * 478));
+    EXPECT_EQ(Text(2, 13, 38), Line(" #02-[UnUsed]"));
+    EXPECT_EQ(Text(42, 13, 38), Line(" #02-[UnUsed]"));
+    EXPECT_EQ(Panes[0].cursorLine, 2);
+  }
+}
+
+TEST_F(ProtUserApplTest, ErasingTheLastAddOnRecordShortensTheFileInBothPanes) {
+  // Both panes on the four kick records, the left cursor on the last one.
+  const std::string kick = " " + Keys(Down, 5) + Enter;
+  const std::string keys = Tab + kick + Tab + kick + Keys(Down, 3);
+  EXPECT_FALSE(StartAndRun(keys, true));
+  ASSERT_EQ(Panes[0].kind, AddOnKick);
+  ASSERT_EQ(Panes[1].kind, AddOnKick);
+  ASSERT_EQ(Panes[0].lastIndex, 3);
+  EXPECT_EQ(Text(2, 15, 38), Line(" #004-Spam King"));
+  const std::string before = ReadHostFile(Host("VX-kick.BBS"));
+  ASSERT_EQ(before.size(), 4u * 500);
+
+  EXPECT_FALSE(StartAndRun(keys + F8, true));
+  EXPECT_EQ(ReadHostFile(Host("VX-kick.BBS")), before.substr(0, 3 * 500));
+  EXPECT_EQ(Panes[0].lastIndex, 2);
+  EXPECT_EQ(Panes[1].lastIndex, 2);
+  EXPECT_EQ(Panes[0].cursorLine, 2);
+  for (int column : {2, 42}) {
+    EXPECT_EQ(Text(column, 14, 38), Line(" #003-[UnUsed]"));
+    EXPECT_EQ(Text(column, 15, 38), Line(""));
+  }
+  // The cursor cannot reach the record that is gone.
+  WriteHostFile(Host("VX-kick.BBS"), before);
+  EXPECT_FALSE(StartAndRun(keys + F8 + Down + Down, true));
+  EXPECT_EQ(Panes[0].cursorLine, 2);
+}
+
 }  // namespace
