@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "bbsdata/closing_guard.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/drives.h"
@@ -27,18 +28,6 @@ ShortString DirectoryPart(const ShortString& pattern) {
   const size_t cut = pattern.find_last_of("\\/:");
   return cut == ShortString::npos ? ShortString() : pattern.substr(0, cut + 1);
 }
-
-// Closes a file left open when a run-time error passes through; the normal
-// path closes explicitly, so a close error there still reaches the caller.
-struct ClosingGuard {
-  DosFile& f;
-  ~ClosingGuard() {
-    try {
-      CloseFile(f);
-    } catch (...) {
-    }
-  }
-};
 
 }  // namespace
 

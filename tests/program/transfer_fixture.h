@@ -106,6 +106,10 @@ class TransferTest : public ::testing::Test {
   // run-time error code that ended it, or 0.
   int RunFileManager(const std::string& keys) {
     StartProgram();
+    return RunStarted(keys);
+  }
+  // The same on a program already started (a fault armed after the start).
+  int RunStarted(const std::string& keys) {
     PushKeys(keys);
     try {
       FileManager();

@@ -1,0 +1,14 @@
+// Closes a file left open when a run-time error passes through; the normal
+// path closes explicitly, so a close error there still reaches the caller.
+#pragma once
+#include "platform/dos_file.h"
+
+struct ClosingGuard {
+  DosFile& f;
+  ~ClosingGuard() {
+    try {
+      CloseFile(f);
+    } catch (...) {
+    }
+  }
+};

@@ -1,0 +1,192 @@
+// Every multi-step move stopped by an I/O error at each of its writes (and
+// each of its deletions) in turn: the program ends with the run-time error
+// and the files stand between two consecutive steps of the move, never in
+// any other state. Also the failures the path renumbering must not skip.
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "move_model.h"
+#include "panes/entry_operations.h"
+#include "platform/fault_injection.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+using namespace transfer_test;
+using namespace move_model;
+
+// A file stands between its states before and after one step: either of
+// them, a prefix of the later one that keeps all of the earlier one (a copy
+// or an append cut short), or, at equal length, each byte from one of them
+// (records rewritten one at a time).
+bool FileBetween(const std::string* earlier, const std::string* later, const std::string* actual) {
+  if (!actual) return !earlier || !later;
+  if ((earlier && *actual == *earlier) || (later && *actual == *later)) return true;
+  if (!later) return false;
+  const bool prefix = later->compare(0, actual->size(), *actual) == 0 && actual->size() <= later->size();
+  if (prefix) {
+    if (!earlier || later->compare(0, earlier->size(), *earlier) != 0) return true;  // written anew
+    return actual->size() >= earlier->size();                                     // appended to
+  }
+  if (!earlier || earlier->size() != later->size() || actual->size() != later->size()) return false;
+  for (size_t i = 0; i < actual->size(); ++i)
+    if ((*actual)[i] != (*earlier)[i] && (*actual)[i] != (*later)[i]) return false;
+  return true;
+}
+
+const std::string* Find(const FileSnapshot& s, const std::string& name) {
+  auto it = s.find(name);
+  return it == s.end() ? nullptr : &it->second;
+}
+
+bool SnapshotBetween(const FileSnapshot& earlier, const FileSnapshot& later, const FileSnapshot& actual) {
+  std::vector<std::string> names;
+  for (const FileSnapshot* s : {&earlier, &later, &actual})
+    for (const auto& [name, bytes] : *s) names.push_back(name);
+  for (const std::string& name : names)
+    if (!FileBetween(Find(earlier, name), Find(later, name), Find(actual, name))) return false;
+  return true;
+}
+
+// The step after which the files stand, or -1 when they fit no step.
+int StateOf(const std::vector<FileSnapshot>& states, const FileSnapshot& actual) {
+  for (size_t k = 0; k + 1 < states.size(); ++k)
+    if (SnapshotBetween(states[k], states[k + 1], actual)) return int(k);
+  return -1;
+}
+
+struct MoveRun {
+  const char* name;
+  std::string keys;  // the move itself is the last key
+  Steps steps;
+};
+
+class MoveInterruptionTest : public TransferTest {
+ public:
+  std::vector<FileSnapshot> States(const Steps& steps) {
+    std::vector<FileSnapshot> states{before};
+    for (const Step& step : steps) {
+      states.push_back(states.back());
+      step(states.back());
+    }
+    return states;
+  }
+
+  // Runs the move with each operation of the kind failing in turn.
+  void FailEach(const MoveRun& run, FileOp op, int error, bool shortCount) {
+    Install();
+    const std::vector<FileSnapshot> states = States(run.steps);
+    StartProgram();
+    CountFileOps();
+    ASSERT_EQ(RunStarted(run.keys), 0);
+    const uint64_t count = FileOpCount(op);
+    ASSERT_EQ(SnapshotDifference(states.back(), TakeSnapshot(dir)), "");
+    ResetGlobalState();
+    ASSERT_GT(count, 0u);
+    for (uint64_t n = 1; n <= count; ++n) {
+      SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(count));
+      Install();
+      StartProgram();
+      ArmFileFault({op, n, error, shortCount});
+      EXPECT_EQ(RunStarted(run.keys), shortCount ? 101 : error);
+      EXPECT_GE(StateOf(states, TakeSnapshot(dir)), 0);
+      ResetGlobalState();
+    }
+  }
+};
+
+std::vector<MoveRun> Runs() {
+  return {
+      {"area 3 to 8", Position("A", 2, "A", 7) + F6, AreaMoveSteps(3, 8)},
+      {"path 2 to 5", Position("P", 1, "P", 4) + F6, PathMoveSteps(2, 5)},
+      {"group 2 to 6", Position("", 2, "", 6) + F6, GroupMoveSteps(2, 6)},
+      {"area and path 4 to 9", Position("A", 3, "A", 8) + CtrlF6, AreaWithPathMoveSteps(4, 9)},
+      {"file of area 1 to area 2", FileLists(1, 1, 2) + F6, FileMoveSteps(1, 1, 2)},
+      {"Shift-F6 on the path view, 4 to 9", Position("P", 3, "P", 8) + ShiftF6,
+       AreaMoveSteps(4, 9) + PathMoveSteps(4, 9)},
+  };
+}
+
+TEST_F(MoveInterruptionTest, AWriteErrorAtEachWriteLeavesAStatedState) {
+  for (const MoveRun& run : Runs()) {
+    SCOPED_TRACE(run.name);
+    FailEach(run, FileOp::Write, 101, false);
+  }
+}
+
+TEST_F(MoveInterruptionTest, AFullDiskAtEachWriteIsError101AndLeavesAStatedState) {
+  for (const MoveRun& run : Runs()) {
+    SCOPED_TRACE(run.name);
+    FailEach(run, FileOp::Write, 0, true);
+  }
+}
+
+TEST_F(MoveInterruptionTest, ADeleteErrorLeavesAStatedState) {
+  for (const MoveRun& run : Runs()) {
+    if (run.name == std::string("path 2 to 5") || run.name == std::string("group 2 to 6") ||
+        run.name == std::string("file of area 1 to area 2"))
+      continue;  // these delete nothing
+    SCOPED_TRACE(run.name);
+    FailEach(run, FileOp::Delete, 5, false);
+  }
+}
+
+// A file list that exists but cannot be opened or read must stop the path
+// move while the old path still stands; only a missing one is skipped.
+TEST_F(MoveInterruptionTest, PathRenumberingStopsOnAnUnusableFileListBeforeFreeingThePath) {
+  struct Case {
+    const char* name;
+    std::function<void(TransferTest&)> spoil;
+    bool inject;
+    FileFault fault;
+    int expected;
+  } cases[] = {
+      {"a directory in place of area 6's list",
+       [](TransferTest& t) {
+         RemoveTree(t.Host(HeaderFileOf(6)));
+         MakeHostDirs(t.Host(HeaderFileOf(6)));
+       },
+       false, {}, 5},
+      {"a read-only list", [](TransferTest& t) { chmod(t.Host(HeaderFileOf(6)).c_str(), 0444); }, false, {}, 5},
+      {"too many open files at area 3's list", nullptr, true, {FileOp::Open, 4, 4, false}, 4},
+      {"a read error in area 1's list", nullptr, true, {FileOp::Read, 3, 100, false}, 100},
+      {"area 3's list missing: skipped", nullptr, true, {FileOp::Open, 4, 2, false}, 0},
+      {"area 3's directory missing: skipped", nullptr, true, {FileOp::Open, 4, 3, false}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install(c.spoil ? std::function<void()>([&] { c.spoil(*this); }) : nullptr);
+    StartProgram();
+    PushKeys(Position("P", 1, "P", 4));
+    try {
+      FileManager();
+    } catch (const KeyScriptExhausted&) {
+    }
+    // Counted from here: FILES.EZY is open 1 and areas 1 to 3 are opens 2 to
+    // 4; the path record, FILES.EZY's block and area 1's block are reads 1 to 3.
+    if (c.inject) ArmFileFault(c.fault);
+    int code = 0;
+    try {
+      MoveEntry(Panes[0], Single);
+    } catch (const RunTimeError& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, c.expected);
+    const FileSnapshot after = TakeSnapshot(dir);
+    const std::string oldPath = RecordOf(after, FilePathEzy, 1, 256);
+    if (c.expected != 0) {
+      EXPECT_EQ(oldPath, RecordOf(before, FilePathEzy, 1, 256)) << "the old path was freed";
+    } else {
+      EXPECT_EQ(oldPath, Zeros(256));
+      // Area 3's own files still name path 2 (its list was skipped), area 4's follow.
+      EXPECT_EQ(WordAt(RecordOf(after, HeaderFileOf(3), 0, 128), 20), 2);
+      EXPECT_EQ(WordAt(RecordOf(after, HeaderFileOf(4), 0, 128), 20), 5);
+    }
+    ResetGlobalState();
+  }
+}
+
+}  // namespace
