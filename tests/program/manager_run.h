@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "panes/managers.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -74,7 +76,16 @@ class ManagerRun : public ::testing::Test {
 
   std::string Host(const std::string& name) const { return dir + "/" + name; }
 
+  // The directory of the test program, where the build put the field-description files.
+  static std::string BuildDir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
+    return exe.substr(0, exe.rfind('/'));
+  }
+
   // Start-up as the program does it, up to the moment the menu calls a manager.
+  // The program lies in the build directory, beside its field-description files.
   void StartProgram(bool plover = false) {
     ResetGlobalState();
     setenv("EZY", dir.c_str(), 1);
@@ -83,7 +94,7 @@ class ManagerRun : public ::testing::Test {
     else
       unsetenv("PLOVER");
     DiscoverInstallation();
-    DetectEnvironment(dir + "/vardo");
+    DetectEnvironment(BuildDir() + "/vardo");
     ShowScreenImage(TitleScreen);
     TextColor(7);
     TextBackground(0);

@@ -206,4 +206,46 @@ TEST_F(MessageManagerTest, MissingGroupFileLeavesEmptyPanesThatStayUsable) {
   EXPECT_TRUE(StartAndRun("xy" + Esc + "z" + F10));
 }
 
+TEST_F(MessageManagerTest, EmptyPaneOpensTheGroupsOnceTheFileIsBack) {
+  const std::string groups = ReadHostFile(Host("MSGGRP.EZY"));
+  RemoveTree(Host("MSGGRP.EZY"));
+  StartProgram();
+  OnKeyScriptDry([&] {
+    WriteHostFile(Host("MSGGRP.EZY"), groups);
+    PushKeys(Esc + Tab + Enter);
+  });
+  EXPECT_FALSE(Run(MessageManager, "xy"));
+  EXPECT_EQ(Panes[0].kind, MessageGroups);
+  EXPECT_EQ(Panes[1].kind, MessageGroups);
+  EXPECT_EQ(Text(2, 12, 38), Line(" #000-[GLOBAL]"));
+  EXPECT_EQ(Text(42, 11, 18), " [EZY]:msggrp.ezy ");
+  EXPECT_TRUE(RunHasAttr(42, 12, 38, 0x70));
+  // Both on the groups: Esc leaves again.
+  RemoveTree(Host("MSGGRP.EZY"));
+  StartProgram();
+  OnKeyScriptDry([&] {
+    WriteHostFile(Host("MSGGRP.EZY"), groups);
+    PushKeys(Esc + Tab + Enter + Esc);
+  });
+  EXPECT_TRUE(Run(MessageManager, "xy"));
+}
+
+TEST_F(MessageManagerTest, EOnAGroupOpensTheRecordEditor) {
+  const std::string before = ReadHostFile(Host("MSGGRP.EZY"));
+  for (const std::string& edit : {std::string("E"), std::string("e"), std::string("\0e", 2)}) {
+    std::string label, value;
+    StartProgram();
+    OnKeyScriptDry([&] {
+      label = Text(3, 3, 4);
+      value = Text(19, 3, 14);
+      PushKeys(Esc);
+    });
+    EXPECT_FALSE(Run(MessageManager, Down + edit)) << int(uint8_t(edit.back()));
+    EXPECT_EQ(label, "Name");
+    EXPECT_EQ(value, "TaraNet Echoes");
+    EXPECT_EQ(ReadHostFile(Host("MSGGRP.EZY")), before);
+    EXPECT_EQ(Text(2, 13, 38), Line(" #001-TaraNet Echoes"));
+  }
+}
+
 }  // namespace

@@ -353,4 +353,47 @@ TEST_F(ProtUserApplTest, ErasingTheLastAddOnRecordShortensTheFileInBothPanes) {
   EXPECT_EQ(Panes[0].cursorLine, 2);
 }
 
+TEST_F(ProtUserApplTest, EnterEAndCtrlF8EditTheEntry) {
+  const std::string before = ReadHostFile(Host("PROTOCOL.EZY"));
+  for (const std::string& edit : {Enter, std::string("E"), std::string("e"), std::string("\0e", 2)}) {
+    std::string label;
+    StartProgram();
+    OnKeyScriptDry([&] {
+      label = Text(3, 3, 4);
+      PushKeys(Esc);
+    });
+    EXPECT_FALSE(Run(ProtUserApplManager, Down + edit)) << int(uint8_t(edit.back()));
+    EXPECT_EQ(label, "Name") << int(uint8_t(edit.back()));
+    // Left at once: the record is written back as it was, the editor gone.
+    EXPECT_EQ(ReadHostFile(Host("PROTOCOL.EZY")), before);
+    EXPECT_EQ(Text(2, 13, 38), Line(" #02-Ymodem"));
+    EXPECT_TRUE(RunHasAttr(2, 13, 38, 0x70));
+  }
+}
+
+TEST_F(ProtUserApplTest, UserEditedWritesBothFiles) {
+  const std::string usersName = UsersFile();
+  const std::string extName = std::string(SampleUserBaseDir) + "/USERSEXT.BBS";
+  const std::string users = ReadHostFile(Host(usersName));
+  const std::string ext = ReadHostFile(Host(extName));
+  // The second user: its name (the first field), then its location, the first
+  // field of the extension record, eighteen fields further down.
+  const std::string keys = " " + Down + Enter + Down + Enter + Enter + std::string(40, '\b') + "Renamed\r" +
+                           Keys(Down, 18) + Enter + std::string(30, '\b') + "Upper Brindle\r" + Esc;
+  EXPECT_FALSE(StartAndRun(keys));
+  const std::string usersAfter = ReadHostFile(Host(usersName));
+  const std::string extAfter = ReadHostFile(Host(extName));
+  ASSERT_EQ(usersAfter.size(), users.size());
+  ASSERT_EQ(extAfter.size(), ext.size());
+  EXPECT_EQ(usersAfter.substr(128, 8), "\x07Renamed");
+  EXPECT_EQ(usersAfter.substr(0, 128), users.substr(0, 128));
+  EXPECT_EQ(usersAfter.substr(128 + 36), users.substr(128 + 36));
+  EXPECT_EQ(extAfter.substr(320, 14), "\x0dUpper Brindle");
+  EXPECT_EQ(extAfter.substr(0, 320), ext.substr(0, 320));
+  EXPECT_EQ(extAfter.substr(320 + 26), ext.substr(320 + 26));
+  // The list and the details show the new name.
+  EXPECT_EQ(Text(2, 13, 38), Line(" #00002-Renamed"));
+  EXPECT_EQ(Text(30, 4, 35), PadRight("Renamed", 35));
+}
+
 }  // namespace
