@@ -11,6 +11,12 @@ using namespace manager_run;
 
 class MessageManagerTest : public ManagerRun {
  protected:
+  static std::string Keys(const std::string& key, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += key;
+    return s;
+  }
+
   bool StartAndRun(const std::string& keys) {
     StartProgram();
     return Run(MessageManager, keys);
@@ -245,6 +251,27 @@ TEST_F(MessageManagerTest, EOnAGroupOpensTheRecordEditor) {
     EXPECT_EQ(value, "TaraNet Echoes");
     EXPECT_EQ(ReadHostFile(Host("MSGGRP.EZY")), before);
     EXPECT_EQ(Text(2, 13, 38), Line(" #001-TaraNet Echoes"));
+  }
+}
+
+TEST_F(MessageManagerTest, GroupMovedWithF6AndCtrlF6) {
+  const std::string before = ReadHostFile(Host("MSGGRP.EZY"));
+  ASSERT_EQ(before.size(), 5u * 48);
+  // Group 2 (left cursor) to the free group 3 under the right cursor; on the
+  // message kinds Ctrl-F6 moves as F6 does.
+  for (const std::string& move : {F6, std::string("@"), CtrlF6, std::string("c")}) {
+    WriteHostFile(Host("MSGGRP.EZY"), before);
+    EXPECT_FALSE(StartAndRun(Tab + Keys(Down, 3) + Tab + Down + Down + move)) << int(uint8_t(move.back()));
+    const std::string after = ReadHostFile(Host("MSGGRP.EZY"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(3 * 48, 48), before.substr(2 * 48, 48)) << int(uint8_t(move.back()));
+    EXPECT_EQ(after.substr(2 * 48, 48), std::string(48, '\0'));
+    EXPECT_EQ(after.substr(0, 2 * 48), before.substr(0, 2 * 48));
+    EXPECT_EQ(after.substr(4 * 48), before.substr(4 * 48));
+    for (int column : {2, 42}) {
+      EXPECT_EQ(Text(column, 14, 38), Line(" #002-[UnUsed]"));
+      EXPECT_EQ(Text(column, 15, 38), Line(" #003-Netmail"));
+    }
   }
 }
 

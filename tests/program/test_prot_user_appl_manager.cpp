@@ -396,4 +396,20 @@ TEST_F(ProtUserApplTest, UserEditedWritesBothFiles) {
   EXPECT_EQ(Text(30, 4, 35), PadRight("Renamed", 35));
 }
 
+TEST_F(ProtUserApplTest, ProtocolMovedWithF6) {
+  const std::string before = ReadHostFile(Host("PROTOCOL.EZY"));
+  for (const std::string& move : {F6, std::string("@")}) {
+    WriteHostFile(Host("PROTOCOL.EZY"), before);
+    EXPECT_FALSE(StartAndRun(Tab + Keys(Down, 5) + Tab + Down + move)) << int(uint8_t(move.back()));
+    const std::string after = ReadHostFile(Host("PROTOCOL.EZY"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(5 * 478, 478), before.substr(1 * 478, 478));
+    EXPECT_EQ(after.substr(1 * 478, 478), std::string(478, '\0'));
+    EXPECT_EQ(after.substr(0, 478), before.substr(0, 478));
+    EXPECT_EQ(after.substr(6 * 478), before.substr(6 * 478));
+    EXPECT_EQ(Text(42, 13, 38), Line(" #02-[UnUsed]"));
+    EXPECT_EQ(Text(42, 17, 38), Line(" #06-Ymodem"));
+  }
+}
+
 }  // namespace
