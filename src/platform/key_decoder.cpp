@@ -252,6 +252,8 @@ TerminalFamily FamilyForTerm(const char* term) {
 
 void KeyDecoder::Reset() {
   pending_.clear();
+  crEndedRead_ = false;
+  inRunaway_ = false;
   inPaste_ = false;
   pasteRaw_.clear();
   pasteDone_.clear();
@@ -259,6 +261,13 @@ void KeyDecoder::Reset() {
 }
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs, std::string& out) {
+  // The LF of a CR LF that a read split off belongs to the Enter already delivered.
+  if (!bytes.empty()) {
+    if (crEndedRead_ && bytes[0] == '\n' && nowMs - lastFeedMs_ <= SequenceDelayMs) bytes.remove_prefix(1);
+    crEndedRead_ = false;
+  }
+  // A runaway sequence cut off by a read goes on in the next, unless that comes too late to belong to it.
+  if (inRunaway_ && nowMs - lastFeedMs_ > SequenceDelayMs) inRunaway_ = false;
   lastFeedMs_ = nowMs;
   pending_.append(bytes);
   Process(false, out);
@@ -354,6 +363,16 @@ void KeyDecoder::Process(bool flush, std::string& out) {
       break;
     }
     uint8_t b = uint8_t(s[i]);
+    if (inRunaway_) {
+      // The rest of a sequence too long to be a key: its parameters and its final byte.
+      if (b >= 0x20 && b <= 0x3F) {
+        ++i;
+        continue;
+      }
+      inRunaway_ = false;
+      if (b >= 0x40 && b <= 0x7E) ++i;
+      continue;
+    }
     if (b == 0x1B) {
       size_t used = DecodeEscape(s.substr(i), flush, out);
       if (used == 0) break;
@@ -388,7 +407,10 @@ void KeyDecoder::Process(bool flush, std::string& out) {
       case 0x7F: case 0x08: out += '\b'; break;
       case '\r':
         out += '\r';
-        if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        if (i + 1 < s.size() && s[i + 1] == '\n')
+          ++i;
+        else
+          crEndedRead_ = i + 1 == s.size();
         break;
       case '\n': out += '\r'; break;
       case 0x00: Ext(out, 3); break;  // Ctrl-@ (Ctrl-2), as the PC keyboard reported it
@@ -463,7 +485,10 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, bool alt, bool fl
   }
   size_t i0 = k;
   while (k < s.size() && s[k] >= 0x20 && s[k] <= 0x2F) ++k;
-  if (k - start > 64) return k;  // runaway: swallow it
+  if (k - start > 64) {  // runaway: swallow it, also what comes of it in later reads
+    inRunaway_ = true;
+    return k;
+  }
   if (k == s.size()) return flush ? k : 0;
   uint8_t f = uint8_t(s[k]);
   if (f < 0x40 || f > 0x7E) return k;  // broken off: drop what came, read the byte again
@@ -516,7 +541,10 @@ size_t KeyDecoder::DecodeSs3(std::string_view s, size_t start, bool alt, bool fl
   }
   size_t p0 = k;
   while (k < s.size() && s[k] >= 0x30 && s[k] <= 0x3F) ++k;
-  if (k - start > 16) return k;
+  if (k - start > 16) {
+    inRunaway_ = true;
+    return k;
+  }
   if (k == s.size()) return flush ? k : 0;
   uint8_t f = uint8_t(s[k]);
   if (f < 0x40 || f > 0x7E) {

@@ -60,6 +60,8 @@ class KeyDecoder {
   int escDelayMs_;
   std::string pending_;     // bytes not yet decoded: an unfinished sequence or character
   int64_t lastFeedMs_ = 0;
+  bool crEndedRead_ = false;  // the last byte decoded was a CR at the end of the pending bytes
+  bool inRunaway_ = false;    // inside a sequence too long to be a key, swallowing its rest
   bool inPaste_ = false;
   std::string pasteRaw_;    // UTF-8 of the paste in progress
   std::string pasteDone_;   // CP437 text of finished pastes

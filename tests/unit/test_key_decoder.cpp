@@ -17,7 +17,6 @@ struct KeyCase {
   const char* what;
   std::string bytes;
   std::string dos;
-  bool splittable = true;
 };
 
 std::string DecodeAll(TF family, const std::string& bytes) {
@@ -153,7 +152,7 @@ const KeyCase Cases[] = {
     // plain bytes
     {TF::Generic, "Enter", "\r", "\r"},
     {TF::Generic, "LF as Enter", "\n", "\r"},
-    {TF::Generic, "CR LF is one Enter", "\r\n", "\r", false},
+    {TF::Generic, "CR LF is one Enter", "\r\n", "\r"},
     {TF::Generic, "Backspace (DEL)", "\x7f", "\b"},
     {TF::Generic, "Backspace (BS)", "\b", "\b"},
     {TF::Generic, "Tab", "\t", "\t"},
@@ -194,10 +193,21 @@ TEST(KeyDecoder, TerminalFamiliesTable) {
 
 TEST(KeyDecoder, EverySplitPointGivesTheSameKeys) {
   for (const KeyCase& c : Cases) {
-    if (!c.splittable) continue;
     for (size_t at = 1; at < c.bytes.size(); ++at)
       EXPECT_EQ(DecodeSplit(c.family, c.bytes, at), c.dos) << c.what << " split at " << at;
   }
+}
+
+TEST(KeyDecoder, ALineFeedLongAfterACarriageReturnIsAKeyOfItsOwn) {
+  KeyDecoder d;
+  std::string out;
+  d.Feed("\r", 0, out);
+  d.Feed("\n", 1000, out);
+  d.Feed("\r", 2000, out);
+  d.Feed("x\n", 2001, out);
+  d.Feed("\r\n", 2002, out);
+  d.Feed("\n", 2003, out);
+  EXPECT_EQ(out, "\r\r\rx\r\r\r");
 }
 
 TEST(KeyDecoder, FamilyFromTerm) {
@@ -279,12 +289,23 @@ TEST(KeyDecoder, PasteSplitAnywhereStaysAPaste) {
 }
 
 TEST(KeyDecoder, RunawaySequenceIsSwallowedWithoutGrowing) {
+  // Whole or cut by reads anywhere: none of it arrives as typed keys ("?" would copy an entry).
+  for (const std::string& runaway : {"\x1b[" + std::string(500, '1') + "?~", "\x1bO" + std::string(40, '9') + "q"}) {
+    for (size_t at = 1; at <= runaway.size(); at += 7) {
+      KeyDecoder d;
+      std::string out;
+      d.Feed(runaway.substr(0, at), 0, out);
+      d.Feed(runaway.substr(at) + "z", 10, out);
+      d.Tick(10000, out);
+      EXPECT_EQ(out, "z") << "cut at " << at;
+    }
+  }
+  // What comes long after a runaway cut off is typed anew.
   KeyDecoder d;
   std::string out;
-  d.Feed("\x1b[" + std::string(500, '1') + "~z", 0, out);
-  d.Tick(10000, out);
-  EXPECT_EQ(out.find('1'), std::string::npos);
-  EXPECT_EQ(out.back(), 'z');
+  d.Feed("\x1b[" + std::string(100, '1'), 0, out);
+  d.Feed("12x", 5000, out);
+  EXPECT_EQ(out, "12x");
 }
 
 }  // namespace
