@@ -1,0 +1,115 @@
+// A terminal session on a pseudo-terminal for the benchmarks: a sample
+// installation, and a thread on the other side that reads what the program
+// sends and types the next key whenever the program has gone quiet.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "panes/managers.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "sample_writer.h"
+#include "screen/screen_ops.h"
+#include "startup/discovery.h"
+#include "startup/global_state.h"
+#include "startup/startup.h"
+
+namespace bench {
+
+// Terminal key sequences of an xterm.
+inline const std::string Down = "\x1b[B", Up = "\x1b[A", PgDn = "\x1b[6~", PgUp = "\x1b[5~", Home = "\x1b[H",
+                         End = "\x1b[F", F10 = "\x1b[21~", Enter = "\r", Tab = "\t", Esc = "\x1b";
+
+// A sample installation and a terminal session on a pty whose other side a
+// helper thread reads (as a terminal would) and types keys into, one at a
+// time with a pause, so that every key is handled on its own, bar and details
+// included, and not as typed-ahead input.
+struct Rig {
+  std::filesystem::path dir;
+  int master = -1;
+  int slave = -1;
+  bool ok = false;
+
+  // programDir: where the program is taken to lie (its description files); "" for the sample's directory.
+  explicit Rig(const std::string& programDir = "") {
+    char tmpl[] = "/tmp/vardo-bench-XXXXXX";
+    dir = mkdtemp(tmpl);
+    WriteSampleInstallation(dir.string(), SampleOptions{});
+    setenv("EZY", dir.c_str(), 1);
+    setenv("PLOVER", "1", 1);
+    setenv("TERM", "xterm-256color", 1);
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) return;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ioctl(master, TIOCSWINSZ, &ws);
+    ResetGlobalState();
+    DiscoverInstallation();
+    DetectEnvironment((programDir.empty() ? dir.string() : programDir) + "/vardo");
+    ok = StartTerminalSessionOn(slave, slave);
+  }
+  ~Rig() {
+    EndTerminalSession();
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+    std::filesystem::remove_all(dir);
+  }
+
+  // Runs the file manager from the main screen on the keys; returns the CPU
+  // time of this thread and the bytes sent to the terminal.
+  void Run(const std::vector<std::string>& keys, double& cpuSeconds, size_t& bytes) { Run(keys, FileManager, cpuSeconds, bytes); }
+
+  void Run(const std::vector<std::string>& keys, void (*manager)(), double& cpuSeconds, size_t& bytes) {
+    std::atomic<bool> done{false};
+    std::thread terminal([&] {
+      char buf[65536];
+      size_t next = 0;
+      while (!done) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 2) > 0) {
+          while (read(master, buf, sizeof buf) > 0) {
+            pollfd q{master, POLLIN, 0};
+            if (poll(&q, 1, 0) <= 0) break;
+          }
+          continue;
+        }
+        // Quiet for 2 ms: the program waits for a key.
+        if (next < keys.size()) {
+          ssize_t w = write(master, keys[next].data(), keys[next].size());
+          (void)w;
+          // A lone Esc is only Esc once nothing follows it for a while.
+          if (keys[next] == Esc) usleep(150000);
+          ++next;
+        }
+      }
+    });
+    ShowScreenImage(TitleScreen);
+    ClearStatusArea();
+    ForceFullRepaint();
+    PresentNow();
+    size_t before = TerminalBytesWritten();
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    manager();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    bytes = TerminalBytesWritten() - before;
+    done = true;
+    terminal.join();
+    cpuSeconds = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+  }
+};
+
+}  // namespace bench
