@@ -30,24 +30,7 @@ std::vector<std::string> KeyWalk() {
 
 void FileManagerCpuPerKey(benchmark::State& state) {
   Rig rig;
-  if (!rig.ok) {
-    state.SkipWithError(TerminalSessionError().c_str());
-    return;
-  }
-  std::vector<std::string> keys = KeyWalk();
-  double cpu = 0;
-  size_t bytes = 0;
-  for (auto _ : state) {
-    double c;
-    size_t b;
-    rig.Run(keys, c, b);
-    cpu += c;
-    bytes += b;
-    state.SetIterationTime(c);
-  }
-  double runs = double(state.iterations());
-  state.counters["cpu_us_per_key"] = cpu / runs / double(keys.size()) * 1e6;
-  state.counters["bytes_per_key"] = double(bytes) / runs / double(keys.size());
+  MeasurePerKey(state, rig, KeyWalk(), FileManager);
 }
 BENCHMARK(FileManagerCpuPerKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -39,24 +39,7 @@ std::vector<std::string> EditorWalk() {
 
 void RecordEditorCpuPerKey(benchmark::State& state) {
   Rig rig(OwnDirectory());
-  if (!rig.ok) {
-    state.SkipWithError(TerminalSessionError().c_str());
-    return;
-  }
-  std::vector<std::string> keys = EditorWalk();
-  double cpu = 0;
-  size_t bytes = 0;
-  for (auto _ : state) {
-    double c;
-    size_t b;
-    rig.Run(keys, c, b);
-    cpu += c;
-    bytes += b;
-    state.SetIterationTime(c);
-  }
-  double runs = double(state.iterations());
-  state.counters["cpu_us_per_key"] = cpu / runs / double(keys.size()) * 1e6;
-  state.counters["bytes_per_key"] = double(bytes) / runs / double(keys.size());
+  MeasurePerKey(state, rig, EditorWalk(), FileManager);
 }
 BENCHMARK(RecordEditorCpuPerKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,6 +2,7 @@
 // installation, and a thread on the other side that reads what the program
 // sends and types the next key whenever the program has gone quiet.
 #pragma once
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -111,5 +112,27 @@ struct Rig {
     cpuSeconds = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
   }
 };
+
+// Runs the keys through `manager` once per iteration and reports CPU time
+// and terminal bytes per key.
+inline void MeasurePerKey(benchmark::State& state, Rig& rig, const std::vector<std::string>& keys, void (*manager)()) {
+  if (!rig.ok) {
+    state.SkipWithError(TerminalSessionError().c_str());
+    return;
+  }
+  double cpu = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    double c;
+    size_t b;
+    rig.Run(keys, manager, c, b);
+    cpu += c;
+    bytes += b;
+    state.SetIterationTime(c);
+  }
+  double runs = double(state.iterations());
+  state.counters["cpu_us_per_key"] = cpu / runs / double(keys.size()) * 1e6;
+  state.counters["bytes_per_key"] = double(bytes) / runs / double(keys.size());
+}
 
 }  // namespace bench
