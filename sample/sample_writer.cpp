@@ -630,8 +630,9 @@ void WriteFileLists(const Layout& L) {
         name = std::string(t.stem) + ZeroFill(r.Range(10, 99), 2) + t.ext;
       else
         name = Cut(t.stem, 4) + ZeroFill(j, 4) + t.ext;
-      const std::string uploader =
+      std::string uploader =
           j % 9 == 8 ? std::string("Sysop") : L.userNames[size_t(r.Range(0, uploaderPool - 1))];
+      if (j == 0 && !L.o.leadUploader.empty()) uploader = L.o.leadUploader;
 
       FileHeaderRecord h;
       const std::string desc =

@@ -16,6 +16,9 @@ struct SampleOptions {
   // The DOS form of the directory as the records store it, ending with "\".
   // Empty: "Z:" followed by the absolute host path (drive Z: is the host root).
   std::string dosDir;
+  // Not empty: the first file of every file area is uploaded by this name
+  // (a name no other file has, for a rename that finds one file per area).
+  std::string leadUploader;
 };
 
 // What went wrong while writing (a path too long for the records, a host error).

@@ -139,3 +139,17 @@ void ResetCrt() {
     VideoMemory[i + 1] = 0x07;
   }
 }
+
+void WriteGlyphs(const std::string& s) {
+  for (char ch : s) {
+    uint8_t* c = CellAt(Crt.curX, Crt.curY);
+    c[0] = uint8_t(ch);
+    c[1] = Crt.textAttr;
+    if (Crt.curX < Crt.winX2) {
+      ++Crt.curX;
+    } else {
+      Crt.curX = Crt.winX1;
+      LineFeed();
+    }
+  }
+}

@@ -46,4 +46,8 @@ void WriteCells(const std::string& s);
 // Writes a character cell directly (no control interpretation, no wrap).
 void PutCell(uint8_t x, uint8_t y, uint8_t ch, uint8_t attr);  // absolute screen coords
 void HideCursor(bool hidden);
+// Writes every byte of s as its glyph, none taken as a control, with the
+// wrapping and scrolling of Write: the scrolling output lines of texts from
+// the data files (file names, paths).
+void WriteGlyphs(const std::string& s);
 void ResetCrt();                 // whole window, attribute 7, cursor (1,1), memory blank

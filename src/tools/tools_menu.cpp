@@ -1,4 +1,92 @@
-// FIXING-TOOLS: returns at once until the tools are built.
+// FIXING-TOOLS: ten numbered entries in the left pane's list area. The menu
+// borrows the left pane for its texts and lends it to the record editor with
+// the kind of configuration record to edit.
+#include "panes/entry_operations.h"
 #include "panes/managers.h"
+#include "panes/pane.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+#include "startup/startup.h"
+#include "tools/tools.h"
 
-void ToolsMenu() {}
+namespace {
+
+constexpr uint8_t EntryCount = 10;
+constexpr uint8_t EntryWidth = 37;
+
+struct ToolsEntry {
+  const char* text;
+  uint8_t editKind;   // a configuration kind for the record editor, or None
+  void (*run)();      // the tool, when the entry is one
+};
+
+constexpr ToolsEntry Entries[EntryCount] = {
+    {"#01 CONFIG.EZY or CONFIG.<NODE> editing", ConfigEdit, nullptr},
+    {"#02 CONSTANT.EZY editing", ConstantEdit, nullptr},
+    {"#03 MODEM.EZY or MODEM.<NODE> editing", ModemEdit, nullptr},
+    {"#04 CHANGE UPLOADER NAMES", None, RenameUploader},
+    {"#05 CREATE FILESPATH.FILESBBS-ENTRIES", None, SetFilesBbsNames},
+    {"#06 REPLACE PARTS IN PATH-ENTRIES", None, ReplaceInPaths},
+    {"#07 [UNUSED]", None, nullptr},
+    {"#08 [UNUSED]", None, nullptr},
+    {"#09 [UNUSED]", None, nullptr},
+    {"#10 [PV] LIST SAVE-BATCH FiLES", None, SavedBatchList},
+};
+
+void WriteEntry(uint8_t i) { WriteAt(2, uint8_t(12 + i), PadRight(Panes[0].lines[i], EntryWidth)); }
+
+void RunEntry(uint8_t i) {
+  Pane& left = Panes[0];
+  const ToolsEntry& e = Entries[i];
+  if (e.editKind != None) {
+    left.kind = e.editKind;
+    RecordEditor(left);
+    TextColor(7);
+    DrawPaneLines(left);
+  } else if (e.run) {
+    e.run();
+  }
+  ClearStatusArea();
+}
+
+}  // namespace
+
+void ToolsMenu() {
+  Pane& left = Panes[0];
+  left.kind = None;
+  for (uint8_t i = 0; i < EntryCount; ++i) {
+    left.lines[i] = Entries[i].text;
+    Panes[1].lines[i].clear();
+  }
+  left.cursorLine = 0;
+  TextColor(7);
+  TextBackground(0);
+  for (uint8_t i = 0; i < EntryCount; ++i) WriteEntry(i);
+  for (;;) {
+    TextColor(0);
+    TextBackground(7);
+    WriteEntry(left.cursorLine);
+    while (!KeyPressed()) IdleWait();
+    uint8_t key = ReadKey();
+    TextColor(7);
+    TextBackground(0);
+    WriteEntry(left.cursorLine);
+    if (key >= 'a' && key <= 'z') key = uint8_t(key - 'a' + 'A');
+    switch (key) {
+      case 72:
+        if (left.cursorLine > 0) --left.cursorLine;
+        break;
+      case 80:
+        if (left.cursorLine < EntryCount - 1) ++left.cursorLine;
+        break;
+      case 59: ShowHelpPage(left); break;
+      case 13: RunEntry(left.cursorLine); break;
+      case 27:
+      case 68:
+        return;
+      default: break;
+    }
+  }
+}

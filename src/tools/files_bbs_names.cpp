@@ -1,0 +1,43 @@
+// #05: every file path that is not on a CD-ROM gets its FILES.BBS list name
+// set to its own directory followed by "FILES.BBS". Only FILEPATH.EZY is
+// written; no FILES.BBS file is looked at.
+#include "bbsdata/records.h"
+#include "panes/pane.h"
+#include "platform/dos_file.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+#include "startup/installation.h"
+#include "tools/output_window.h"
+#include "tools/record_revision.h"
+#include "tools/tools.h"
+
+namespace {
+constexpr size_t PathCapacity = 60;
+}
+
+ShortString FilesBbsNameFor(const ShortString& pathText) {
+  if (pathText.empty()) return "";
+  return Capped(WithBackslash(pathText) + "FILES.BBS", PathCapacity);
+}
+
+void SetFilesBbsNames() {
+  DosFile paths;
+  OpenFileOrDie(paths, SystemPath + "FILEPATH.EZY", OpenMode::ReadWriteDenyNone, FilePathRecord::size);
+  FilePathRecord seen;
+  for (uint64_t index = 0;; ++index) {
+    SeekRecord(paths, index);
+    if (BlockRead(paths, seen.data(), 1) != 1) break;
+    ShowProgress(5, "FIXING FILES.BBS ENTRY IN PATH #" + ZeroFillExact(int32_t(index + 1), 5));
+    if (seen.onCdRom()) continue;
+    ShortString name;
+    const bool set = ReviseRecord<FilePathRecord>(paths, index, [&](FilePathRecord& r) {
+      if (r.onCdRom()) return false;
+      name = FilesBbsNameFor(r.pathText());
+      r.setFilesBbsName(name);
+      return true;
+    });
+    if (set && !name.empty()) ShowOutputLine(UpperCase(name));
+  }
+  CloseFile(paths);
+  DrawPaneLines(Panes[1]);
+}

@@ -1,0 +1,55 @@
+// #06: a text replaced by another in the directory of every file path, for a
+// file base that moved to another drive or directory. Only the path text
+// changes; the FILES.BBS names can be rebuilt with #05 afterwards.
+#include "bbsdata/records.h"
+#include "panes/pane.h"
+#include "platform/dos_file.h"
+#include "screen/line_edit.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+#include "startup/installation.h"
+#include "tools/output_window.h"
+#include "tools/record_revision.h"
+#include "tools/tools.h"
+
+namespace {
+constexpr size_t PathCapacity = 60;
+}
+
+std::optional<ShortString> ReplacedPath(const ShortString& pathText, const ShortString& search,
+                                        const ShortString& replacement) {
+  // An empty search text occurs nowhere.
+  if (pathText.empty() || search.empty()) return std::nullopt;
+  const size_t at = pathText.find(search);
+  if (at == ShortString::npos) return std::nullopt;
+  return Capped(pathText.substr(0, at) + replacement + pathText.substr(at + search.size()), PathCapacity);
+}
+
+void ReplaceInPaths() {
+  WriteAt(20, 5, "STRING......:");
+  ShortString search = LineEdit("", 35);
+  WriteAt(20, 6, "REPLACE WITH:");
+  const ShortString replacement = LineEdit("", 35);
+  search = UpperCase(search);
+
+  DosFile paths;
+  OpenFileOrDie(paths, SystemPath + "filepath.ezy", OpenMode::ReadWriteDenyNone, FilePathRecord::size);
+  FilePathRecord seen;
+  for (uint64_t index = 0;; ++index) {
+    SeekRecord(paths, index);
+    if (BlockRead(paths, seen.data(), 1) != 1) break;
+    ShowProgress(7, "SEARCHING IN PATH-ENTRY #" + ZeroFillExact(int32_t(index + 1), 5));
+    if (!ReplacedPath(seen.pathText(), search, replacement)) continue;
+    ShortString changed;
+    const bool replaced = ReviseRecord<FilePathRecord>(paths, index, [&](FilePathRecord& r) {
+      const std::optional<ShortString> path = ReplacedPath(r.pathText(), search, replacement);
+      if (!path) return false;
+      r.setPathText(*path);
+      changed = *path;
+      return true;
+    });
+    if (replaced) ShowOutputLine("changed " + UpperCase(changed));
+  }
+  CloseFile(paths);
+  DrawPaneLines(Panes[1]);
+}

@@ -1,0 +1,22 @@
+// The fixing tools the tools menu runs, and the pure rules they apply to one
+// record, so that the rules can be checked without a screen or a disk.
+#pragma once
+#include <optional>
+
+#include "bbsdata/records.h"
+#include "screen/short_string.h"
+
+void RenameUploader();
+void SetFilesBbsNames();
+void ReplaceInPaths();
+void SavedBatchList();
+
+// True when the record's uploader, upper-cased, is exactly `fromUpper`.
+bool UploaderMatches(const uint8_t* headerRecord, const ShortString& fromUpper);
+// The FILES.BBS list name of a path: its directory and "FILES.BBS", at most
+// 60 characters; empty for a free path.
+ShortString FilesBbsNameFor(const ShortString& pathText);
+// The path with the first occurrence of `search` replaced, at most 60
+// characters; nothing when the path is empty or does not hold `search`.
+std::optional<ShortString> ReplacedPath(const ShortString& pathText, const ShortString& search,
+                                        const ShortString& replacement);

@@ -1,0 +1,498 @@
+// The fixing-tools menu and its tools, run as the whole program on a sample
+// installation with scripted keys; the data files' bytes checked afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bbsdata/records.h"
+#include "panes/pane.h"
+#include "platform/dos_error.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "sample_writer.h"
+#include "screen/text_helpers.h"
+#include "startup/global_state.h"
+#include "startup/startup.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string Up = std::string("\0H", 2), Down = std::string("\0P", 2), F1 = std::string("\0;", 2),
+                  F10 = std::string("\0D", 2), Enter = "\r", Esc = "\x1B";
+
+std::string Times(int n, const std::string& key) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key;
+  return s;
+}
+
+// From the main menu into FIXING-TOOLS, then down to entry n (1-based).
+std::string ToEntry(int n) { return Times(3, Down) + Enter + Times(n - 1, Down); }
+// Leaves the tools menu and the program.
+const std::string Leave = Esc + Esc;
+
+std::string Text(int x, int y, int length) {
+  std::string s;
+  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
+  return s;
+}
+uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
+bool RunHasAttr(int x, int y, int length, uint8_t attr) {
+  for (int i = 0; i < length; ++i)
+    if (Attr(x + i, y) != attr) return false;
+  return true;
+}
+
+const char* const EntryTexts[10] = {
+    "#01 CONFIG.EZY or CONFIG.<NODE> editing", "#02 CONSTANT.EZY editing",
+    "#03 MODEM.EZY or MODEM.<NODE> editing",   "#04 CHANGE UPLOADER NAMES",
+    "#05 CREATE FILESPATH.FILESBBS-ENTRIES",   "#06 REPLACE PARTS IN PATH-ENTRIES",
+    "#07 [UNUSED]",                            "#08 [UNUSED]",
+    "#09 [UNUSED]",                            "#10 [PV] LIST SAVE-BATCH FiLES",
+};
+
+// A path record with every opaque byte set, so that a change outside the
+// tool's own field shows.
+FilePathRecord PathRecord(const std::string& path, const std::string& filesBbs, uint8_t flags = 0) {
+  FilePathRecord r;
+  for (size_t i = 0; i < r.size; ++i) r.bytes[i] = uint8_t(0xA0 + i % 37);
+  r.setPathText(path);
+  r.setFilesBbsName(filesBbs);
+  r.setPathFlags(flags);
+  return r;
+}
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  std::string dir;
+
+  void SetUp() override {
+    unsetenv("TASK");
+    FreshInstallation();
+  }
+  void TearDown() override {
+    ResetGlobalState();
+    unsetenv("EZY");
+    RemoveInstallation();
+  }
+
+  void FreshInstallation() {
+    RemoveInstallation();
+    dir = MakeTempDir();
+    SampleOptions o;
+    o.fileAreas = 20;
+    o.filesPerArea = 12;
+    o.users = 10;
+    o.messageAreas = 5;
+    WriteSampleInstallation(dir, o);
+  }
+  void RemoveInstallation() {
+    if (dir.empty()) return;
+    std::error_code ec;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    RemoveTree(dir);
+    dir.clear();
+  }
+
+  std::string Host(const std::string& name) const { return dir + "/" + name; }
+  std::string HeaderFile(int area) const {
+    return Host(std::string(SampleFileBaseDir) + "/AREA" + std::to_string((area - 1) / 100 + 1) + "/FLH" +
+                ZeroFillMin(area, 5) + ".BBS");
+  }
+
+  // The whole program on the keys: its exit code, or -1 when it still waited
+  // for a key after the last one.
+  int Run(const std::string& keys) {
+    ResetGlobalState();
+    UseHeadlessBackend();
+    setenv("EZY", dir.c_str(), 1);
+    PushKeys(keys);
+    try {
+      return RunVardo(dir + "/vardo", {});
+    } catch (const KeyScriptExhausted&) {
+      return -1;
+    }
+  }
+
+  template <typename Record>
+  std::vector<Record> Records(const std::string& hostFile) {
+    std::string bytes = ReadHostFile(hostFile);
+    std::vector<Record> out(bytes.size() / Record::size);
+    for (size_t i = 0; i < out.size(); ++i) std::memcpy(out[i].data(), bytes.data() + i * Record::size, Record::size);
+    return out;
+  }
+  template <typename Record>
+  void WriteRecords(const std::string& hostFile, const std::vector<Record>& records) {
+    std::string bytes;
+    for (const Record& r : records) bytes.append(reinterpret_cast<const char*>(r.data()), Record::size);
+    WriteHostFile(hostFile, bytes);
+  }
+
+  // Sets a file's modification time far into the past; a later write shows
+  // as a newer one.
+  void AgeFile(const std::string& hostFile) {
+    timespec times[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, hostFile.c_str(), times, 0), 0);
+  }
+  bool WrittenSinceAged(const std::string& hostFile) {
+    struct stat st;
+    EXPECT_EQ(stat(hostFile.c_str(), &st), 0);
+    return st.st_mtim.tv_sec != 946684800;
+  }
+};
+
+// ---------------------------------------------------------------- the menu
+
+TEST_F(ToolsTest, MenuListsItsTenEntriesWithTheFirstHighlighted) {
+  ASSERT_EQ(Run(ToEntry(1)), -1);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(Text(2, 12 + i, 37), PadRight(EntryTexts[i], 37)) << i;
+    EXPECT_EQ(Panes[0].lines[size_t(i)], EntryTexts[i]);
+    EXPECT_TRUE(Panes[1].lines[size_t(i)].empty());
+  }
+  EXPECT_TRUE(RunHasAttr(2, 12, 37, 0x70));
+  EXPECT_TRUE(RunHasAttr(2, 13, 37, 0x07));
+  EXPECT_EQ(Panes[0].kind, None);
+}
+
+TEST_F(ToolsTest, CursorKeysMoveTheHighlightWithoutWrapping) {
+  struct Case {
+    std::string keys;
+    int line;
+  } cases[] = {
+      {"", 0},        {Up, 0},           {Down, 1},           {Times(12, Down), 9},
+      {Times(9, Down) + Up, 8}, {"P", 1}, {"pp", 2},          {"PPh", 1},
+      {Down + "x" + "\t", 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(ToEntry(1) + c.keys), -1) << c.line;
+    EXPECT_EQ(Panes[0].cursorLine, c.line) << "keys of length " << c.keys.size();
+    EXPECT_TRUE(RunHasAttr(2, 12 + c.line, 37, 0x70)) << c.line;
+    EXPECT_NE(Attr(39, 12 + c.line), 0x70) << "only 37 columns are highlighted";
+    for (int i = 0; i < 10; ++i)
+      if (i != c.line) {
+        EXPECT_TRUE(RunHasAttr(2, 12 + i, 37, 0x07)) << c.line << " line " << i;
+      }
+  }
+}
+
+TEST_F(ToolsTest, EscF10AndDLeaveTheMenu) {
+  for (const std::string& key : {Esc, F10, std::string("d"), std::string("D")}) {
+    // The second key leaves the main menu only when the first left the tools.
+    EXPECT_EQ(Run(ToEntry(1) + key + Esc), 0) << int(key.back());
+  }
+}
+
+TEST_F(ToolsTest, F1ShowsTheToolsHelpPageUntilEsc) {
+  ASSERT_EQ(Run(ToEntry(1) + F1), -1);
+  EXPECT_EQ(Text(6, 6, 37), " #01 edit CONFIG.EZY or CONFIG.<NODE>");
+  const std::string last = " #10 list saved batch (dnbatch.bbs)";
+  EXPECT_EQ(Text(6, 12, int(last.size())), last);
+  EXPECT_EQ(Text(75, 13, 1), "\xD9");
+
+  ASSERT_EQ(Run(ToEntry(2)), -1);
+  std::vector<uint8_t> before(VideoMemory, VideoMemory + VideoBytes);
+  ASSERT_EQ(Run(ToEntry(2) + F1 + "x" + Enter + Esc), -1);
+  EXPECT_EQ(std::vector<uint8_t>(VideoMemory, VideoMemory + VideoBytes), before);
+}
+
+TEST_F(ToolsTest, UnusedEntriesOnlyBlankTheStatusArea) {
+  for (int entry : {7, 8, 9}) {
+    ASSERT_EQ(Run(ToEntry(entry)), -1);
+    std::vector<uint8_t> before(VideoMemory, VideoMemory + VideoBytes);
+    ASSERT_EQ(Run(ToEntry(entry) + Enter), -1);
+    for (int y = 4; y <= 7; ++y) EXPECT_EQ(Text(20, y, 57), std::string(57, ' ')) << entry;
+    for (int y = 1; y <= 25; ++y)
+      for (int x = 1; x <= 80; ++x) {
+        if (y >= 4 && y <= 7 && x >= 20 && x <= 76) continue;
+        const size_t at = size_t(((y - 1) * 80 + x - 1) * 2);
+        ASSERT_EQ(VideoMemory[at], before[at]) << entry << " at " << x << "," << y;
+        ASSERT_EQ(VideoMemory[at + 1], before[at + 1]) << entry << " at " << x << "," << y;
+      }
+  }
+}
+
+// ---------------------------------------------------------------- #04 uploader rename
+
+TEST_F(ToolsTest, RenameReplacesTheUploaderInEveryLetterCase) {
+  struct Case {
+    std::string before;
+    std::string after;  // "" : unchanged
+  } cases[] = {
+      {"SYSOP", "Operator"}, {"Sysop", "Operator"}, {"sysop", "Operator"},
+      {"Sysop2", ""},        {"sysop ", ""},        {"Orla Fenwick", ""},
+  };
+  std::vector<FileHeaderRecord> headers = Records<FileHeaderRecord>(HeaderFile(4));
+  ASSERT_GE(headers.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) headers[i].setUploader(cases[i].before);
+  WriteRecords(HeaderFile(4), headers);
+  // Area 15 is free: its header file is left alone.
+  const std::string freeArea = HeaderFile(15);
+  WriteRecords(freeArea, std::vector<FileHeaderRecord>(headers.begin(), headers.begin() + 3));
+  AgeFile(freeArea);
+  // A missing header file is skipped.
+  RemoveTree(HeaderFile(6));
+
+  ASSERT_EQ(Run(ToEntry(4) + Enter + "sysop" + Enter + "Operator" + Enter + Leave), 0);
+
+  std::vector<FileHeaderRecord> now = Records<FileHeaderRecord>(HeaderFile(4));
+  ASSERT_EQ(now.size(), headers.size());
+  for (size_t i = 0; i < now.size(); ++i) {
+    FileHeaderRecord expected = headers[i];
+    if (i < std::size(cases)) {
+      if (!cases[i].after.empty()) expected.setUploader(cases[i].after);
+    } else if (UpperCase(headers[i].uploader()) == "SYSOP") {
+      expected.setUploader("Operator");  // the sample's own sysop uploads
+    }
+    EXPECT_EQ(now[i].bytes, expected.bytes) << "record " << i;
+  }
+  EXPECT_EQ(now[0].uploader(), "Operator");
+  EXPECT_FALSE(WrittenSinceAged(freeArea));
+  // The sample's sysop uploads elsewhere are renamed as well.
+  for (const FileHeaderRecord& h : Records<FileHeaderRecord>(HeaderFile(20)))
+    EXPECT_NE(UpperCase(h.uploader()), "SYSOP");
+  // The right pane's list area is blank again, the status area too.
+  for (int y = 12; y <= 21; ++y) EXPECT_EQ(Text(42, y, 38), std::string(38, ' ')) << y;
+}
+
+TEST_F(ToolsTest, RenameToAShorterNameKeepsTheOldCharactersBehindTheLength) {
+  std::vector<FileHeaderRecord> headers = Records<FileHeaderRecord>(HeaderFile(2));
+  headers[0].setUploader("Long Departed Sysop");
+  WriteRecords(HeaderFile(2), headers);
+  ASSERT_EQ(Run(ToEntry(4) + Enter + "long departed sysop" + Enter + "Op" + Enter + Leave), 0);
+  FileHeaderRecord now = Records<FileHeaderRecord>(HeaderFile(2))[0];
+  EXPECT_EQ(now.uploader(), "Op");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(now.data()) + 35, 20),
+            std::string("\x02Opng Departed Sysop", 20));
+}
+
+TEST_F(ToolsTest, EscAtTheFromPromptNamesEveryFileWithoutUploader) {
+  std::vector<FileHeaderRecord> headers = Records<FileHeaderRecord>(HeaderFile(1));
+  headers[1].setUploader("");
+  WriteRecords(HeaderFile(1), headers);
+  ASSERT_EQ(Run(ToEntry(4) + Enter + "abc" + Esc + "Nobody" + Enter + Leave), 0);
+  std::vector<FileHeaderRecord> now = Records<FileHeaderRecord>(HeaderFile(1));
+  EXPECT_EQ(now[1].uploader(), "Nobody");
+  EXPECT_EQ(now[0].bytes, headers[0].bytes);
+}
+
+TEST_F(ToolsTest, RenameWritesNoRecordWhoseBytesStayTheSame) {
+  // Every header file holds a "Sysop"; renaming it to itself finds them all
+  // and changes nothing, so no file may be written.
+  std::vector<std::string> files;
+  for (int area = 1; area <= 20; ++area) {
+    if (SampleFileAreaIsFree(area)) continue;
+    files.push_back(HeaderFile(area));
+    AgeFile(files.back());
+  }
+  const std::string before = ReadHostFile(HeaderFile(3));
+  ASSERT_EQ(Run(ToEntry(4) + Enter + "sysop" + Enter + "Sysop" + Enter + Leave), 0);
+  for (const std::string& f : files) EXPECT_FALSE(WrittenSinceAged(f)) << f;
+  EXPECT_EQ(ReadHostFile(HeaderFile(3)), before);
+}
+
+TEST_F(ToolsTest, AHeaderFileThatCannotBeOpenedIsTheRunTimeErrorNamingIt) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const std::string& hostFile);
+  } cases[] = {
+      {"read-only", [](const std::string& f) { chmod(f.c_str(), 0444); }},
+      {"a directory", [](const std::string& f) {
+         RemoveTree(f);
+         MakeHostDirs(f);
+       }},
+  };
+  for (const Case& c : cases) {
+    FreshInstallation();
+    c.spoil(HeaderFile(3));
+    const std::string area1 = ReadHostFile(HeaderFile(1));
+    try {
+      Run(ToEntry(4) + Enter + "sysop" + Enter + "Operator" + Enter + Leave);
+      ADD_FAILURE() << c.what << ": no run-time error";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.code, DosErr::AccessDenied) << c.what;
+      EXPECT_NE(RunTimeErrorLine(e).find("FLH00003.BBS"), std::string::npos) << RunTimeErrorLine(e);
+    }
+    // The areas before it are renamed already.
+    EXPECT_NE(ReadHostFile(HeaderFile(1)), area1) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------- #05 FILES.BBS entries
+
+TEST_F(ToolsTest, FilesBbsEntriesAreThePathFollowedByFilesBbs) {
+  const std::string path55 = "D:\\" + std::string(52, 'X');
+  struct Case {
+    FilePathRecord record;
+    const char* expected;  // nullptr: the record stays as it was
+  } cases[] = {
+      {PathRecord("D:\\FILES\\UPLOAD", "C:\\OLD\\FILES.BBS"), "D:\\FILES\\UPLOAD\\FILES.BBS"},
+      {PathRecord("D:\\FILES\\UPLOAD\\  ", ""), "D:\\FILES\\UPLOAD\\FILES.BBS"},
+      {PathRecord("d:\\files\\lower", ""), "d:\\files\\lower\\FILES.BBS"},
+      {PathRecord("E:\\CDROM\\", "E:\\LISTS\\CD.BBS", 0x01), nullptr},
+      {PathRecord("E:\\CDROM2\\", "", 0x05), nullptr},
+      {PathRecord("", "C:\\OLD\\FILES.BBS"), ""},
+      {PathRecord(path55, ""), nullptr},
+  };
+  std::vector<FilePathRecord> records;
+  for (const Case& c : cases) records.push_back(c.record);
+  WriteRecords(Host("FILEPATH.EZY"), records);
+
+  ASSERT_EQ(Run(ToEntry(5) + Enter), -1);
+
+  std::vector<FilePathRecord> now = Records<FilePathRecord>(Host("FILEPATH.EZY"));
+  ASSERT_EQ(now.size(), records.size());
+  for (size_t i = 0; i + 1 < std::size(cases); ++i) {
+    FilePathRecord expected = cases[i].record;
+    if (cases[i].expected) expected.setFilesBbsName(cases[i].expected);
+    EXPECT_EQ(now[i].bytes, expected.bytes) << "record " << i;
+  }
+  // 55 characters and no closing backslash: the entry is cut at 60.
+  const FilePathRecord& last = now.back();
+  EXPECT_EQ(last.filesBbsName(), path55 + "\\FILE");
+  EXPECT_EQ(last.filesBbsName().size(), 60u);
+  EXPECT_EQ(last.pathText(), path55);
+  // Back in the menu: the right pane's list area and the status area are blank.
+  for (int y = 12; y <= 21; ++y) EXPECT_EQ(Text(42, y, 38), std::string(38, ' ')) << y;
+  for (int y = 4; y <= 7; ++y) EXPECT_EQ(Text(20, y, 57), std::string(57, ' ')) << y;
+  EXPECT_EQ(Panes[0].cursorLine, 4);
+  EXPECT_TRUE(RunHasAttr(2, 16, 37, 0x70));
+}
+
+TEST_F(ToolsTest, FilesBbsEntriesAlreadySetAreNotWrittenAgain) {
+  ASSERT_EQ(Run(ToEntry(5) + Enter + Leave), 0);
+  const std::string once = ReadHostFile(Host("FILEPATH.EZY"));
+  AgeFile(Host("FILEPATH.EZY"));
+  ASSERT_EQ(Run(ToEntry(5) + Enter + Leave), 0);
+  EXPECT_EQ(ReadHostFile(Host("FILEPATH.EZY")), once);
+  EXPECT_FALSE(WrittenSinceAged(Host("FILEPATH.EZY")));
+  // The sample's paths now all name their own FILES.BBS, but for the CD-ROM path.
+  std::vector<FilePathRecord> paths = Records<FilePathRecord>(Host("FILEPATH.EZY"));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i].onCdRom() || paths[i].pathText().empty()) continue;
+    EXPECT_EQ(paths[i].filesBbsName(), WithBackslash(paths[i].pathText()) + "FILES.BBS") << i;
+  }
+}
+
+// ---------------------------------------------------------------- #06 path replace
+
+TEST_F(ToolsTest, ReplaceChangesTheFirstOccurrenceOfTheUpperCasedText) {
+  const std::string long50 = "E:\\FILES\\" + std::string(48, 'Y');
+  struct Case {
+    std::string search, replacement;
+    std::string before;
+    std::vector<std::string> after;  // the path after each run
+  } cases[] = {
+      {"e:\\files", "F:\\BBS\\FILES", "E:\\FILES\\UPLOAD", {"F:\\BBS\\FILES\\UPLOAD"}},
+      {"e:\\files", "F:\\BBS\\FILES", "e:\\files\\upload", {"e:\\files\\upload"}},
+      {"E:\\FILES", "D:", "E:\\FILES\\E:\\FILES\\X", {"D:\\E:\\FILES\\X"}},
+      {"E:\\FILES", "D:", "E:\\FILES\\E:\\FILES\\X", {"D:\\E:\\FILES\\X", "D:\\D:\\X"}},
+      {"E:\\FILES", "F:\\A\\LONGER\\PLACE", long50, {("F:\\A\\LONGER\\PLACE\\" + std::string(48, 'Y')).substr(0, 60)}},
+      {"\\OLD", "", "C:\\OLD\\NEW\\", {"C:\\NEW\\"}},
+      {"E:\\FILES", "E:\\FILES\\E:\\FILES", "E:\\FILES\\A", {"E:\\FILES\\E:\\FILES\\A"}},
+      {"", "X", "E:\\FILES\\A", {"E:\\FILES\\A"}},
+  };
+  for (const Case& c : cases) {
+    const FilePathRecord target = PathRecord(c.before, "E:\\LIST\\FILES.BBS");
+    const FilePathRecord other = PathRecord("C:\\UNRELATED\\", "C:\\UNRELATED\\FILES.BBS");
+    const FilePathRecord free = PathRecord("", "");
+    WriteRecords(Host("FILEPATH.EZY"), std::vector<FilePathRecord>{other, target, free});
+    std::string keys = ToEntry(6);
+    for (size_t i = 0; i < c.after.size(); ++i) keys += Enter + c.search + Enter + c.replacement + Enter;
+    ASSERT_EQ(Run(keys + Leave), 0) << c.before;
+    std::vector<FilePathRecord> now = Records<FilePathRecord>(Host("FILEPATH.EZY"));
+    ASSERT_EQ(now.size(), 3u);
+    FilePathRecord expected = target;
+    for (const std::string& path : c.after) expected.setPathText(path);
+    EXPECT_EQ(now[1].bytes, expected.bytes) << c.before << " -> " << now[1].pathText();
+    EXPECT_EQ(now[1].pathText(), c.after.back());
+    EXPECT_EQ(now[0].bytes, other.bytes);
+    EXPECT_EQ(now[2].bytes, free.bytes);
+  }
+}
+
+TEST_F(ToolsTest, ReplaceWithTheSameTextWritesNothing) {
+  AgeFile(Host("FILEPATH.EZY"));
+  const std::string before = ReadHostFile(Host("FILEPATH.EZY"));
+  ASSERT_EQ(Run(ToEntry(6) + Enter + "z:" + Enter + "Z:" + Enter + Leave), 0);
+  EXPECT_EQ(ReadHostFile(Host("FILEPATH.EZY")), before);
+  EXPECT_FALSE(WrittenSinceAged(Host("FILEPATH.EZY")));
+}
+
+// ---------------------------------------------------------------- #10 saved batch
+
+std::string BatchRecord(const std::string& text, const std::string& file) {
+  RecordBytes<192> r;
+  for (size_t i = 51; i < r.size; ++i) r.bytes[i] = uint8_t(i);
+  r.SetStr(0, 37, text);
+  r.SetStr(38, 12, file);
+  return std::string(reinterpret_cast<const char*>(r.data()), r.size);
+}
+
+std::string BatchFile(int records, size_t tail = 0) {
+  std::string out = BatchRecord("The owner", "");
+  for (int i = 1; i < records; ++i) out += BatchRecord("Entry text " + std::to_string(i), "FILE" + std::to_string(i) + ".ZIP");
+  return out + std::string(tail, '\x55');
+}
+
+std::string BatchRow(int i) {
+  return PadRight("FILE" + std::to_string(i) + ".ZIP", 12) + " " + PadRight("Entry text " + std::to_string(i), 20);
+}
+
+TEST_F(ToolsTest, SavedBatchListsPagesOfFourAndWaits) {
+  const std::string blank(33, ' ');
+  struct Case {
+    const char* what;
+    std::string file;
+    int keys;                       // key bytes given after Enter
+    std::vector<std::string> rows;  // rows 4 to 7 while it waits
+    int waits;                      // key waits in all
+  } cases[] = {
+      {"2 records", BatchFile(2), 0, {BatchRow(1), blank, blank, blank}, 1},
+      {"6 records, first page", BatchFile(6), 0, {BatchRow(1), BatchRow(2), BatchRow(3), BatchRow(4)}, 2},
+      {"6 records, second page", BatchFile(6), 1, {BatchRow(5), BatchRow(2), BatchRow(3), BatchRow(4)}, 2},
+      {"a half record at the end", BatchFile(2, 100), 0, {BatchRow(1), blank, blank, blank}, 1},
+      {"one record", BatchFile(1), 0, {blank, blank, blank, blank}, 1},
+      {"less than one record", std::string(150, 'x'), 0, {blank, blank, blank, blank}, 1},
+      {"empty", "", 0, {blank, blank, blank, blank}, 1},
+  };
+  for (const Case& c : cases) {
+    WriteHostFile(Host("dlbatch.pv"), c.file);
+    ASSERT_EQ(Run(ToEntry(10) + Enter + std::string(size_t(c.keys), 'x')), -1) << c.what;
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(Text(20, 4 + r, 33), c.rows[size_t(r)]) << c.what << " row " << 4 + r;
+    // After its last wait the menu has the keys again.
+    EXPECT_EQ(Run(ToEntry(10) + Enter + std::string(size_t(c.waits), 'x') + Leave), 0) << c.what;
+    EXPECT_EQ(ReadHostFile(Host("dlbatch.pv")), c.file) << c.what;
+  }
+}
+
+TEST_F(ToolsTest, SavedBatchCutsAndFillsItsColumns) {
+  WriteHostFile(Host("dlbatch.pv"), BatchRecord("", "") + BatchRecord("A text much longer than twenty", "TWELVECH.ZIP") +
+                                        BatchRecord(std::string(37, 'T'), "A"));
+  ASSERT_EQ(Run(ToEntry(10) + Enter), -1);
+  EXPECT_EQ(Text(20, 4, 33), "TWELVECH.ZIP A text much longer t");
+  EXPECT_EQ(Text(20, 5, 33), "A            " + std::string(20, 'T'));
+}
+
+TEST_F(ToolsTest, SavedBatchWithoutItsFileDoesNothing) {
+  RemoveTree(Host("dlbatch.pv"));
+  // No wait: the Esc after Enter leaves the menu.
+  EXPECT_EQ(Run(ToEntry(10) + Enter + Leave), 0);
+}
+
+TEST_F(ToolsTest, AnExtendedKeyAtTheLastWaitLeavesItsScanCodeToTheMenu) {
+  WriteHostFile(Host("dlbatch.pv"), BatchFile(2));
+  ASSERT_EQ(Run(ToEntry(10) + Enter + Up), -1);
+  EXPECT_EQ(Panes[0].cursorLine, 8);
+  for (int y = 4; y <= 7; ++y) EXPECT_EQ(Text(20, y, 57), std::string(57, ' ')) << y;
+}
+
+}  // namespace

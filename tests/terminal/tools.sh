@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The fixing-tools menu in a real terminal: the entries, the help page, the
+# uploader rename with its two prompts and its result on disk, and the way
+# back out. Args: build directory, TERM.
+set -u
+BUILD="$1"
+TERM_NAME="$2"
+source "$(dirname "$0")/lib.sh"
+term_skip_without_tmux
+
+DIR="$(mktemp -d /tmp/vardo-tools-XXXXXX)"
+trap 'term_cleanup; rm -rf "$DIR"' EXIT
+"$BUILD/vardo-sample" "$DIR/bbs" --areas 20 --files 12 --users 10 >/dev/null || term_fail "vardo-sample failed"
+
+# Occurrences of a name in the header files (uploaders and file names only).
+count_in_headers() { cat "$DIR"/bbs/FILEBASE/AREA1/FLH*.BBS | LC_ALL=C grep -a -o -- "$1" | wc -l; }
+sysops_before="$(count_in_headers Sysop)"
+[[ "$sysops_before" -gt 0 ]] || term_fail "the sample has no Sysop uploads"
+
+term_start "$TERM_NAME" env EZY="$DIR/bbs" PLOVER=1 "$BUILD/vardo" || term_fail "tmux did not start"
+term_wait_for "FIXING-TOOLS" || term_fail "no main menu"
+
+term_keys Down Down Down Enter
+# Entries are cut to 37 columns.
+term_wait_for "#01 CONFIG.EZY or CONFIG.<NODE> editi " || term_fail "no tools menu"
+term_wait_for "#10 [PV] LIST SAVE-BATCH FiLES" || term_fail "the tools menu lacks its last entry"
+
+term_keys F1
+term_wait_for "#04 change a SOURCE-uploadername to an NEW-uploadername" || term_fail "F1 did not show the tools help"
+term_keys Escape
+term_wait_gone "SOURCE-uploadername" || term_fail "Esc did not close the help page"
+
+term_keys Down Down Down Enter
+term_wait_for "FROM-NAME:" || term_fail "no FROM-NAME prompt"
+term_text "sysop"
+term_keys Enter
+term_wait_for "TO-NAME:" || term_fail "no TO-NAME prompt"
+term_text "Operator"
+term_keys Enter
+term_wait_gone "FROM-NAME:" || term_fail "the rename did not end"
+[[ "$(count_in_headers Sysop)" == 0 ]] || term_fail "Sysop uploads left after the rename"
+[[ "$(count_in_headers Operator)" == "$sysops_before" ]] || term_fail "not every Sysop upload became Operator"
+term_expect_screen "#04 CHANGE UPLOADER NAMES" "the menu is not back after the rename"
+
+term_text "d"
+term_wait_gone "#04 CHANGE UPLOADER NAMES" || term_fail "d did not leave the tools menu"
+term_wait_for "FIXING-TOOLS" || term_fail "no main menu after the tools"
+
+term_keys Escape
+ended=""
+for _ in $(seq 1 100); do
+  if term_ended; then ended=1; break; fi
+  if term_capture | grep -qF "Goodbye."; then break; fi
+  sleep 0.1
+done
+if [[ -n "$ended" ]]; then
+  [[ "$(term_exit_status)" == 0 ]] || term_fail "exit status $(term_exit_status)"
+else
+  term_expect_screen "Goodbye." "Esc at the main menu did not end the program"
+fi
+term_finish
