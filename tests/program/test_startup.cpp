@@ -149,7 +149,8 @@ TEST_F(Startup, MenuMovesWithoutWrapping) {
 
 TEST_F(Startup, EnterRepaintsTheTitleScreen) {
   MinimalInstallation();
-  ASSERT_EQ(Run(std::string("\0P\0P\0P\r", 7)), -1);
+  // Into the tools and straight back out.
+  ASSERT_EQ(Run(std::string("\0P\0P\0P\r\x1b", 8)), -1);
   EXPECT_EQ(Row(7, 3, 18), "  FIXING-TOOLS  ");
   EXPECT_EQ(At(3, 7), 0x70);
   EXPECT_EQ(Row(4, 20, 54), "\xFE extended.version v0.07 on Node #1");
