@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,13 @@ bool RunHasAttr(int x, int y, int length, uint8_t attr) {
   return true;
 }
 
+std::string BuildDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
+  return exe.substr(0, exe.rfind('/'));
+}
+
 const char* const EntryTexts[10] = {
     "#01 CONFIG.EZY or CONFIG.<NODE> editing", "#02 CONSTANT.EZY editing",
     "#03 MODEM.EZY or MODEM.<NODE> editing",   "#04 CHANGE UPLOADER NAMES",
@@ -77,6 +85,7 @@ class ToolsTest : public ::testing::Test {
     unsetenv("TASK");
     FreshInstallation();
   }
+  SampleOptions options;
   void TearDown() override {
     ResetGlobalState();
     unsetenv("EZY");
@@ -86,12 +95,11 @@ class ToolsTest : public ::testing::Test {
   void FreshInstallation() {
     RemoveInstallation();
     dir = MakeTempDir();
-    SampleOptions o;
-    o.fileAreas = 20;
-    o.filesPerArea = 12;
-    o.users = 10;
-    o.messageAreas = 5;
-    WriteSampleInstallation(dir, o);
+    options.fileAreas = 20;
+    options.filesPerArea = 12;
+    options.users = 10;
+    options.messageAreas = 5;
+    WriteSampleInstallation(dir, options);
   }
   void RemoveInstallation() {
     if (dir.empty()) return;
@@ -110,13 +118,14 @@ class ToolsTest : public ::testing::Test {
 
   // The whole program on the keys: its exit code, or -1 when it still waited
   // for a key after the last one.
+  // The program lies in the build directory, beside its description files.
   int Run(const std::string& keys) {
     ResetGlobalState();
     UseHeadlessBackend();
     setenv("EZY", dir.c_str(), 1);
     PushKeys(keys);
     try {
-      return RunVardo(dir + "/vardo", {});
+      return RunVardo(BuildDir() + "/vardo", {});
     } catch (const KeyScriptExhausted&) {
       return -1;
     }
@@ -217,6 +226,104 @@ TEST_F(ToolsTest, UnusedEntriesOnlyBlankTheStatusArea) {
         ASSERT_EQ(VideoMemory[at], before[at]) << entry << " at " << x << "," << y;
         ASSERT_EQ(VideoMemory[at + 1], before[at + 1]) << entry << " at " << x << "," << y;
       }
+  }
+}
+
+// ---------------------------------------------------------------- #01 to #03 configuration
+
+const std::string Backspace = "\b";
+
+TEST_F(ToolsTest, ConfigurationEntriesEditTheNodeFileOrTheEzyFile) {
+  // The first field of CONFIG and CONSTANT is the version text; the fourth of MODEM a yes/no field.
+  const std::string newVersion = Enter + Times(8, Backspace) + "V9" + Enter;
+  const std::string toggleFourth = Times(3, Down) + Enter;
+  struct Case {
+    const char* what;
+    int entry;
+    uint8_t node;                 // the sample's node files, and TASK
+    bool nodeFileToo;             // keep the sample's CONFIG.<node> / MODEM.<node>
+    const char* edited;           // the file that must change
+    std::vector<const char*> untouched;
+    std::string keys;
+  } cases[] = {
+      {"CONFIG.2 beside CONFIG.EZY", 1, 2, true, "CONFIG.2", {"CONFIG.EZY"}, newVersion},
+      {"no CONFIG.2", 1, 2, false, "CONFIG.EZY", {}, newVersion},
+      {"node 1", 1, 1, false, "CONFIG.EZY", {}, newVersion},
+      {"CONSTANT", 2, 2, true, "CONSTANT.EZY", {"CONFIG.2", "CONFIG.EZY"}, newVersion},
+      {"MODEM.2 beside MODEM.EZY", 3, 2, true, "MODEM.2", {"MODEM.EZY"}, toggleFourth},
+      {"no MODEM.2", 3, 2, false, "MODEM.EZY", {}, toggleFourth},
+  };
+  for (const Case& c : cases) {
+    options.node = c.node;
+    FreshInstallation();
+    if (!c.nodeFileToo) {
+      RemoveTree(Host("CONFIG." + std::to_string(c.node)));
+      RemoveTree(Host("MODEM." + std::to_string(c.node)));
+    }
+    setenv("TASK", std::to_string(c.node).c_str(), 1);
+    std::vector<std::string> before;
+    for (const char* f : c.untouched) before.push_back(ReadHostFile(Host(f)));
+    const std::string original = ReadHostFile(Host(c.edited));
+    ASSERT_EQ(Run(ToEntry(c.entry) + Enter + c.keys + Esc + Leave), 0) << c.what;
+    const std::string now = ReadHostFile(Host(c.edited));
+    ASSERT_EQ(now.size(), original.size()) << c.what;
+    std::string expected = original;
+    if (c.entry == 3) {
+      expected[27] = original[27] == 0 ? 1 : 0;
+    } else {
+      expected[0] = 2;
+      expected.replace(1, 2, "V9");
+    }
+    EXPECT_EQ(now, expected) << c.what;
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(ReadHostFile(Host(c.untouched[i])), before[i]) << c.what;
+  }
+  unsetenv("TASK");
+}
+
+TEST_F(ToolsTest, ConfigurationInTheCurrentDirectoryIsNotTheOneEdited) {
+  // Start-up takes a CONFIG.EZY of the current directory; the editor only looks in the system directory.
+  const std::string cwd = MakeTempDir();
+  WriteHostFile(cwd + "/CONFIG.EZY", ReadHostFile(Host("CONFIG.EZY")));
+  WriteHostFile(cwd + "/CONFIG.2", ReadHostFile(Host("CONFIG.EZY")));
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  setenv("TASK", "2", 1);
+  const std::string original = ReadHostFile(Host("CONFIG.EZY"));
+  const int code = Run(ToEntry(1) + Enter + Enter + Times(8, Backspace) + "V9" + Enter + Esc + Leave);
+  EXPECT_EQ(chdir(here), 0);
+  unsetenv("TASK");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadHostFile(Host("CONFIG.EZY")).substr(0, 3), "\x02V9");
+  EXPECT_EQ(ReadHostFile(Host("CONFIG.EZY")).substr(3), original.substr(3));
+  EXPECT_EQ(ReadHostFile(cwd + "/CONFIG.EZY"), original);
+  EXPECT_EQ(ReadHostFile(cwd + "/CONFIG.2"), original);
+  RemoveTree(cwd);
+}
+
+TEST_F(ToolsTest, AfterTheEditorTheEntriesAreDrawnAgainWithTheCurrentOneHighlighted) {
+  ASSERT_EQ(Run(ToEntry(2) + Enter + Esc), -1);
+  EXPECT_EQ(Panes[0].kind, ConstantEdit);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Text(2, 12 + i, 38), PadRight(EntryTexts[i], 38)) << i;
+  // The pane's 38 columns in white, then the menu's 37-column highlight over them.
+  EXPECT_TRUE(RunHasAttr(2, 13, 37, 0x70));
+  EXPECT_EQ(Attr(39, 13), 0x0F);
+  EXPECT_TRUE(RunHasAttr(2, 12, 38, 0x07));
+  EXPECT_TRUE(RunHasAttr(2, 14, 38, 0x07));
+  for (int y = 4; y <= 7; ++y) EXPECT_EQ(Text(20, y, 57), std::string(57, ' ')) << y;
+  // The kind stays until the menu is entered again.
+  ASSERT_EQ(Run(ToEntry(2) + Enter + Esc + Esc + Times(3, Down) + Enter), -1);
+  EXPECT_EQ(Panes[0].kind, None);
+}
+
+TEST_F(ToolsTest, WithoutAnyModemFileTheProgramEndsWithItsMessage) {
+  RemoveTree(Host("MODEM.EZY"));
+  try {
+    Run(ToEntry(3) + Enter + Leave);
+    ADD_FAILURE() << "the program went on without a modem file";
+  } catch (const RunTimeError& e) {
+    EXPECT_TRUE(e.quietExit);  // exit code 0
+    EXPECT_EQ(e.message, "\xFE Modem.node and modem.ezy not found");
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The fixing-tools menu in a real terminal: the entries, the help page, the
-# uploader rename with its two prompts and its result on disk, and the way
-# back out. Args: build directory, TERM.
+# record editor on CONSTANT.EZY, the uploader rename with its two prompts and
+# their results on disk, the way back out, and the end without a
+# modem file. Args: build directory, TERM.
 set -u
 BUILD="$1"
 TERM_NAME="$2"
@@ -30,7 +31,17 @@ term_wait_for "#04 change a SOURCE-uploadername to an NEW-uploadername" || term_
 term_keys Escape
 term_wait_gone "SOURCE-uploadername" || term_fail "Esc did not close the help page"
 
-term_keys Down Down Down Enter
+# #02: the record editor on CONSTANT.EZY; the system name gets "TEST" appended.
+term_keys Down Enter
+term_wait_for "System name" || term_fail "Enter on #02 did not open the record editor"
+term_keys Down Enter
+term_text "TEST"
+term_keys Enter Escape
+term_wait_gone "System name" || term_fail "Esc did not leave the record editor"
+term_wait_for "#02 CONSTANT.EZY editing" || term_fail "the menu is not back after the editor"
+tail -c +11 "$DIR/bbs/CONSTANT.EZY" | head -c 40 | LC_ALL=C grep -a -q TEST || term_fail "the system name was not written"
+
+term_keys Down Down Enter
 term_wait_for "FROM-NAME:" || term_fail "no FROM-NAME prompt"
 term_text "sysop"
 term_keys Enter
@@ -58,4 +69,16 @@ if [[ -n "$ended" ]]; then
 else
   term_expect_screen "Goodbye." "Esc at the main menu did not end the program"
 fi
+
+# Without any MODEM file #03 ends the program with its message and exit code 0.
+term_cleanup
+rm -f "$DIR/bbs/MODEM.EZY"
+term_start "$TERM_NAME" bash -c "env EZY=$DIR/bbs PLOVER=1 $BUILD/vardo; echo EXIT=\$?; sleep 30" \
+  || term_fail "tmux did not start again"
+term_wait_for "FIXING-TOOLS" || term_fail "no main menu on the second start"
+term_keys Down Down Down Enter
+term_wait_for "#03 MODEM.EZY or MODEM.<NODE> editing" || term_fail "no tools menu on the second start"
+term_keys Down Down Enter
+term_wait_for "EXIT=0" || term_fail "no exit with code 0 without a modem file"
+term_expect_screen "■ Modem.node and modem.ezy not found" "no message about the missing modem file"
 term_finish
