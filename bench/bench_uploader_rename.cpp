@@ -1,6 +1,8 @@
 // The uploader rename over the large file base (2,000 areas x 500 files, one
 // file of each area with the old name), against `cat` reading the same
 // header files once into /dev/null: CPU time (user + system), warm cache.
+// The bar: the rename takes at most 1.5 times what cat takes; the program
+// exits with 1 when it is not met.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,6 +31,8 @@ namespace {
 
 constexpr int Areas = 2000;
 constexpr int FilesPerArea = 500;
+constexpr double Bar = 1.5;
+double MeasuredRatio = 0;
 const std::string NameA = "Bench Uploader", NameB = "Renamed Uploader";
 
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
@@ -104,10 +109,17 @@ void UploaderRenameVsCat(benchmark::State& state) {
   state.counters["header_files"] = double(base.headerFiles.size());
   state.counters["cat_cpu_ms"] = catMedian * 1e3;
   state.counters["rename_cpu_ms"] = renameMedian * 1e3;
-  state.counters["ratio"] = catMedian > 0 ? renameMedian / catMedian : 0;
+  MeasuredRatio = catMedian > 0 ? renameMedian / catMedian : 0;
+  state.counters["ratio"] = MeasuredRatio;
 }
 BENCHMARK(UploaderRenameVsCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("ratio %.2f (bar %.1f): %s\n", MeasuredRatio, Bar, MeasuredRatio <= Bar ? "met" : "NOT MET");
+  return MeasuredRatio <= Bar ? 0 : 1;
+}
