@@ -471,6 +471,10 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, bool alt, bool fl
   size_t p0 = k;
   while (k < s.size() && s[k] >= 0x30 && s[k] <= 0x3F) ++k;
   std::string_view params = s.substr(p0, k - p0);
+  if (k - start > 64) {  // runaway: swallow it, also what comes of it in later reads
+    inRunaway_ = true;
+    return k;
+  }
   bool numeric = !params.empty() && params.find_first_not_of("0123456789;") == std::string_view::npos;
   if (k < s.size() && s[k] == '$' && numeric) {  // rxvt: ESC [ n $ is Shift with key n
     Params p = ParseParams(params);

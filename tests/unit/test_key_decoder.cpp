@@ -290,7 +290,8 @@ TEST(KeyDecoder, PasteSplitAnywhereStaysAPaste) {
 
 TEST(KeyDecoder, RunawaySequenceIsSwallowedWithoutGrowing) {
   // Whole or cut by reads anywhere: none of it arrives as typed keys ("?" would copy an entry).
-  for (const std::string& runaway : {"\x1b[" + std::string(500, '1') + "?~", "\x1bO" + std::string(40, '9') + "q"}) {
+  for (const std::string& runaway : {"\x1b[" + std::string(500, '1') + "?~", "\x1bO" + std::string(40, '9') + "q",
+                                     "\x1b[" + std::string(100, '4') + "$10$["}) {
     for (size_t at = 1; at <= runaway.size(); at += 7) {
       KeyDecoder d;
       std::string out;
