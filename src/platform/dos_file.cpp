@@ -12,6 +12,8 @@
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
+#include "platform/read_only_mode.h"
+#include "platform/undo_journal.h"
 
 namespace {
 
@@ -113,6 +115,10 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   if (err) return err;
   uint8_t access = mode & 0x07;
   if (access > 2) return DosErr::AccessDenied;
+  if (ReadOnlyMode) {
+    access = 0;
+    f.mode = mode = uint8_t(mode & ~0x07);
+  }
   bool writing = access != 0;
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return HostError(errno, host);
@@ -137,12 +143,14 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   int err = 0;
   std::string host = HostPath(dosName, &err);
   if (err) return err;
+  if (ReadOnlyMode) return DosErr::AccessDenied;
   struct stat st;
   if (stat(host.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return DosErr::AccessDenied;
   } else if (errno != ENOENT) {
     return HostError(errno, host);
   }
+  JournalBeforeCreate(host, dosName);
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno == ENOENT ? DosErr::PathNotFound : HostError(errno, host);
   // Empty it only once we know no other program holds it.
@@ -161,7 +169,10 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
 }
 
 void CloseFile(DosFile& f) {
-  if (f.fd >= 0) close(f.fd);
+  if (f.fd >= 0) {
+    JournalBeforeClose(f.fd);
+    close(f.fd);
+  }
   f.fd = -1;
 }
 
@@ -197,6 +208,7 @@ uint32_t BlockRead(DosFile& f, void* buf, uint32_t count) {
   uint64_t want = uint64_t(count) * f.recordSize;
   uint64_t got = 0;
   off_t start = ByteOffset(f);
+  JournalBeforeAccess(f.fd, uint64_t(start), want);
   auto* out = static_cast<unsigned char*>(buf);
   while (got < want) {
     ssize_t n = pread(f.fd, out + got, size_t(want - got), start + off_t(got));
@@ -218,12 +230,19 @@ void ReadRecord(DosFile& f, void* buf) {
 
 uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
   RequireOpen(f, "writing");
-  if ((f.mode & 0x07) == 0) ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
+  if ((f.mode & 0x07) == 0) {
+    RefuseIfReadOnlyWrite(f.dosName);
+    ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
+  }
   if (InjectedShortTransfer(FileOp::Write, f, "writing")) return 0;
   uint64_t want = uint64_t(count) * f.recordSize;
   uint64_t put = 0;
   off_t start = ByteOffset(f);
   auto* in = static_cast<const unsigned char*>(buf);
+  if (JournalWrite(f.fd, uint64_t(start), in, size_t(want), f.dosName)) {
+    f.position += count;
+    return count;
+  }
   while (put < want) {
     ssize_t n = pwrite(f.fd, in + put, size_t(want - put), start + off_t(put));
     if (n < 0) {
@@ -248,8 +267,11 @@ void TruncateAtPosition(DosFile& f) {
   if (int fault = FileOpFault(FileOp::Truncate)) ThrowRunTimeError(fault, "truncating", f.dosName);
   struct stat st;
   if (fstat(f.fd, &st) != 0) ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
-  if ((f.mode & 0x07) == 0 || !OwnerMayWrite(st))
+  if ((f.mode & 0x07) == 0 || !OwnerMayWrite(st)) {
+    RefuseIfReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
+  }
+  JournalBeforeTruncate(f.fd, uint64_t(ByteOffset(f)), f.dosName);
   if (ftruncate(f.fd, ByteOffset(f)) != 0)
     ThrowRunTimeError(DosErrorFromErrno(errno, DosOp::Other), "truncating", f.dosName);
 }
@@ -261,7 +283,8 @@ int DeleteDosFile(const std::string& dosName) {
   if (err) return err;
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return HostError(errno, host);
-  if (S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return DosErr::AccessDenied;
+  if (ReadOnlyMode || S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return DosErr::AccessDenied;
+  if (JournalDelete(host, dosName)) return 0;
   if (unlink(host.c_str()) != 0) return HostError(errno, host);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
+#include "platform/undo_journal.h"
 #include "platform/video.h"
 #include "screen/text_helpers.h"
 #include "startup/installation.h"
@@ -91,6 +92,7 @@ void DiscoverInstallation() {
   int err = 0;
   SystemPath = ExpandDosPath(WithBackslash(UpperCase(path)), &err);
   SystemPath = WithBackslash(SystemPath);
+  SetJournalInstallation(HostPath(SystemPath));
 
   NodeNumber = 1;
   ShortString task = EnvValue("TASK");

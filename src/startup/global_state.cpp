@@ -6,6 +6,8 @@
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
 #include "platform/keyboard.h"
+#include "platform/read_only_mode.h"
+#include "platform/undo_journal.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "startup/installation.h"
@@ -17,5 +19,7 @@ void ResetGlobalState() {
   ResetKeyboard();
   ResetDriveMappings();
   ResetFaultInjection();
+  ResetJournal();
+  ReadOnlyMode = false;
   ActivePane = 0;
 }

@@ -2,6 +2,8 @@
 #include "test_support.h"
 
 #include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,3 +38,23 @@ void MakeHostDirs(const std::string& hostPath) {
   std::error_code ec;
   std::filesystem::create_directories(hostPath, ec);
 }
+
+namespace {
+// The operations under test journal their changes; the journal of a test run
+// goes to a directory of its own, never into the user's state directory.
+struct PrivateJournalRoot {
+  std::string dir;
+  pid_t owner = getpid();
+  PrivateJournalRoot() {
+    // Named, not made: the journal creates it, so runs that journal nothing leave nothing.
+    dir = "/tmp/vardo-state-" + std::to_string(getpid()) + "-" + std::to_string(time(nullptr));
+    setenv("XDG_STATE_HOME", dir.c_str(), 1);
+  }
+  ~PrivateJournalRoot() {
+    // Forked children that exit normally must not take it from their parent.
+    if (!dir.empty() && getpid() == owner) RemoveTree(dir);
+  }
+} privateJournalRoot;
+}  // namespace
+
+std::string TestStateHome() { return privateJournalRoot.dir; }

@@ -12,3 +12,5 @@ void WriteHostFile(const std::string& hostPath, const std::string& bytes);
 std::string ReadHostFile(const std::string& hostPath);
 // Creates a directory and any missing directories above it.
 void MakeHostDirs(const std::string& hostPath);
+// The XDG_STATE_HOME every test process gets (its journals live there).
+std::string TestStateHome();

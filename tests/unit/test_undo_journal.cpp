@@ -1,0 +1,392 @@
+// The undo journal at the DOS file layer: every kind of change undone byte for
+// byte, changes made by others since left alone and counted, interrupted
+// operations (a child killed at each change in turn) rolled back, pruning,
+// refusals that change nothing, and the read-only switch.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/drives.h"
+#include "platform/read_only_mode.h"
+#include "platform/undo_journal.h"
+#include "startup/global_state.h"
+#include "test_support.h"
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+Tree Snapshot(const std::string& root) {
+  Tree t;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file()) t[e.path().string().substr(root.size())] = ReadHostFile(e.path().string());
+  return t;
+}
+
+class UndoJournalTest : public ::testing::Test {
+
+ public:
+  std::string dir;
+  void SetUp() override {
+    ResetGlobalState();
+    dir = MakeTempDir();
+    MakeHostDirs(dir + "/AREA1");
+    WriteHostFile(dir + "/FILES.EZY", std::string(128 * 4, 'a'));
+    WriteHostFile(dir + "/AREA1/FLH00003.BBS", std::string(128 * 3, 'h'));
+    WriteHostFile(dir + "/AREA1/FLT00003.BBS", "text of three");
+    WriteHostFile(dir + "/AREA1/FLH00008.BBS", std::string(128, 'x'));
+    WriteHostFile(dir + "/VX-kick.BBS", std::string(500 * 3, 'k'));
+    SetJournalInstallation(dir);
+  }
+  void TearDown() override {
+    ResetGlobalState();
+    RemoveTree(JournalDirectory());
+    RemoveTree(dir);
+  }
+  std::string Dos(const std::string& name) const { return DosPathFromHost(dir) + "\\" + name; }
+
+  void WriteAt(const std::string& name, uint32_t size, uint64_t record, const std::string& bytes) {
+    DosFile f;
+    ASSERT_EQ(OpenFile(f, Dos(name), OpenMode::ReadWriteDenyNone, size), 0);
+    SeekRecord(f, record);
+    WriteRecord(f, bytes.data());
+    CloseFile(f);
+  }
+  void CopyFile(const std::string& from, const std::string& to) {
+    DosFile in, out;
+    CreateFileOrDie(out, Dos(to), 1);
+    if (OpenFile(in, Dos(from), OpenMode::ReadWriteDenyNone, 1) == 0) {
+      char block[64];
+      while (uint32_t got = BlockRead(in, block, sizeof block)) BlockWrite(out, block, got);
+      CloseFile(in);
+    }
+    CloseFile(out);
+  }
+  // A move of area 3 to area 8 as the file manager makes it, step by step.
+  void MoveArea() {
+    DosFile files;
+    OpenFileOrDie(files, Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128);
+    std::string rec(128, 0);
+    SeekRecord(files, 2);
+    ReadRecord(files, rec.data());
+    SeekRecord(files, 7);
+    WriteRecord(files, rec.data());
+    CopyFile("AREA1\\FLH00003.BBS", "AREA1\\FLH00008.BBS");
+    CopyFile("AREA1\\FLT00003.BBS", "AREA1\\FLT00008.BBS");
+    SeekRecord(files, 2);
+    WriteRecord(files, std::string(128, 0).data());
+    CloseFile(files);
+    ASSERT_EQ(DeleteDosFile(Dos("AREA1\\FLH00003.BBS")), 0);
+    ASSERT_EQ(DeleteDosFile(Dos("AREA1\\FLT00003.BBS")), 0);
+  }
+  void Journaled(const std::string& title, const std::function<void()>& change) {
+    BeginOperation(title);
+    change();
+    EndOperation();
+  }
+  UndoOutcome UndoNewest() {
+    JournalOperation op;
+    EXPECT_TRUE(NewestUndoable(op));
+    return UndoOperation(op);
+  }
+};
+
+struct ChangeCase {
+  const char* title;
+  std::function<void(UndoJournalTest&)> change;
+};
+
+TEST_F(UndoJournalTest, EveryKindOfChangeIsUndoneByteForByte) {
+  const ChangeCase cases[] = {
+      {"record in place", [](UndoJournalTest& t) { t.WriteAt("FILES.EZY", 128, 1, std::string(128, 'B')); }},
+      {"same record twice",
+       [](UndoJournalTest& t) {
+         t.WriteAt("FILES.EZY", 128, 1, std::string(128, 'B'));
+         t.WriteAt("FILES.EZY", 128, 1, std::string(128, 'C'));
+       }},
+      {"records past the end", [](UndoJournalTest& t) { t.WriteAt("FILES.EZY", 128, 9, std::string(128, 'Z')); }},
+      {"new file written", [](UndoJournalTest& t) { t.CopyFile("AREA1\\FLH00003.BBS", "AREA1\\FLH00005.BBS"); }},
+      {"file emptied and refilled",
+       [](UndoJournalTest& t) { t.CopyFile("AREA1\\FLT00003.BBS", "AREA1\\FLH00008.BBS"); }},
+      {"last record cut off",
+       [](UndoJournalTest& t) {
+         DosFile f;
+         OpenFileOrDie(f, t.Dos("VX-kick.BBS"), OpenMode::ReadWriteDenyNone, 500);
+         SeekRecord(f, 2);
+         WriteRecord(f, std::string(500, 0).data());
+         SeekRecord(f, 2);
+         TruncateAtPosition(f);
+         CloseFile(f);
+       }},
+      {"file deleted", [](UndoJournalTest& t) { ASSERT_EQ(DeleteDosFile(t.Dos("AREA1\\FLT00003.BBS")), 0); }},
+      {"area moved", [](UndoJournalTest& t) { t.MoveArea(); }},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    const Tree before = Snapshot(dir);
+    Journaled(c.title, [&] { c.change(*this); });
+    ASSERT_NE(Snapshot(dir), before);
+    const UndoOutcome undone = UndoNewest();
+    EXPECT_EQ(undone.title, c.title);
+    EXPECT_EQ(undone.skipped, 0u);
+    EXPECT_GT(undone.restored, 0u);
+    EXPECT_EQ(Snapshot(dir), before);
+  }
+}
+
+TEST_F(UndoJournalTest, UndoGoesBackOneOperationAtATimeAndNeverRedoes) {
+  const Tree start = Snapshot(dir);
+  Journaled("first", [&] { WriteAt("FILES.EZY", 128, 0, std::string(128, '1')); });
+  const Tree afterFirst = Snapshot(dir);
+  Journaled("second", [&] { MoveArea(); });
+  EXPECT_EQ(UndoNewest().title, "second");
+  EXPECT_EQ(Snapshot(dir), afterFirst);
+  EXPECT_EQ(UndoNewest().title, "first");
+  EXPECT_EQ(Snapshot(dir), start);
+  JournalOperation op;
+  EXPECT_FALSE(NewestUndoable(op));
+}
+
+TEST_F(UndoJournalTest, RecordsChangedBySomeoneElseAreLeftAloneAndCounted) {
+  Journaled("two records", [&] {
+    WriteAt("FILES.EZY", 128, 0, std::string(128, 'B'));
+    WriteAt("FILES.EZY", 128, 1, std::string(128, 'C'));
+  });
+  // A BBS node writes record 1 meanwhile.
+  std::string files = ReadHostFile(dir + "/FILES.EZY");
+  files.replace(128, 128, std::string(128, 'N'));
+  WriteHostFile(dir + "/FILES.EZY", files);
+  const UndoOutcome undone = UndoNewest();
+  EXPECT_EQ(undone.restored, 1u);
+  EXPECT_EQ(undone.skipped, 1u);
+  const std::string now = ReadHostFile(dir + "/FILES.EZY");
+  EXPECT_EQ(now.substr(0, 128), std::string(128, 'a'));
+  EXPECT_EQ(now.substr(128, 128), std::string(128, 'N'));
+}
+
+TEST_F(UndoJournalTest, WritesThatChangeNothingLeaveNoEntry) {
+  Journaled("rewrite", [&] { WriteAt("FILES.EZY", 128, 2, std::string(128, 'a')); });
+  EXPECT_TRUE(ListJournal().empty());
+}
+
+TEST_F(UndoJournalTest, ReadsInsideAnOperationSeeItsOwnWrites) {
+  BeginOperation("read back");
+  DosFile a, b;
+  OpenFileOrDie(a, Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128);
+  OpenFileOrDie(b, Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128);
+  SeekRecord(a, 3);
+  WriteRecord(a, std::string(128, 'W').data());
+  std::string rec(128, 0);
+  SeekRecord(b, 3);
+  ReadRecord(b, rec.data());
+  EXPECT_EQ(rec, std::string(128, 'W'));
+  CloseFile(a);
+  CloseFile(b);
+  EndOperation();
+}
+
+// Runs `change` in a child that is killed just before its n-th guarded change.
+// Returns false when the child got through all its changes.
+bool KilledAtChange(int n, const std::function<void()>& change) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    static int left;
+    left = n;
+    JournalChangeHook = [] {
+      if (--left == 0) raise(SIGKILL);
+    };
+    BeginOperation("MOVE AREA #3 to AREA #8");
+    change();
+    EndOperation();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST_F(UndoJournalTest, AnOperationKilledAtAnyChangeIsOfferedAndRolledBack) {
+  const Tree before = Snapshot(dir);
+  int killedRuns = 0;
+  for (int n = 1; n < 100; ++n) {
+    SCOPED_TRACE(n);
+    if (!KilledAtChange(n, [&] { MoveArea(); })) {
+      // Got through: that was one change more than the move makes.
+      JournalOperation op;
+      ASSERT_TRUE(NewestUndoable(op));
+      UndoOperation(op);
+      EXPECT_EQ(Snapshot(dir), before);
+      break;
+    }
+    ++killedRuns;
+    JournalOperation op;
+    ASSERT_TRUE(NewestInterrupted(op));
+    EXPECT_EQ(op.title, "MOVE AREA #3 to AREA #8");
+    const UndoOutcome undone = UndoOperation(op);
+    EXPECT_EQ(undone.skipped, 0u);
+    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_FALSE(NewestInterrupted(op));
+    EXPECT_FALSE(NewestUndoable(op));
+  }
+  EXPECT_GE(killedRuns, 8);
+}
+
+TEST_F(UndoJournalTest, AnInterruptedUndoIsFinished) {
+  const Tree before = Snapshot(dir);
+  Journaled("MOVE AREA #3 to AREA #8", [&] { MoveArea(); });
+  const Tree after = Snapshot(dir);
+  pid_t pid = fork();
+  if (pid == 0) {
+    JournalChangeHook = [] {
+      static int left = 3;
+      if (--left == 0) raise(SIGKILL);
+    };
+    JournalOperation op;
+    if (NewestUndoable(op)) UndoOperation(op);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_NE(Snapshot(dir), after);
+  JournalOperation op;
+  ASSERT_TRUE(NewestInterrupted(op));
+  EXPECT_EQ(op.title, "undo MOVE AREA #3 to AREA #8");
+  UndoOperation(op);
+  EXPECT_EQ(Snapshot(dir), before);
+  EXPECT_FALSE(NewestInterrupted(op));
+  EXPECT_FALSE(NewestUndoable(op));
+}
+
+TEST_F(UndoJournalTest, ARunningOperationIsNotTakenForInterrupted) {
+  BeginOperation("running");
+  WriteAt("FILES.EZY", 128, 0, std::string(128, 'R'));
+  JournalOperation op;
+  EXPECT_FALSE(NewestInterrupted(op));
+  EXPECT_FALSE(NewestUndoable(op));
+  EndOperation();
+  EXPECT_TRUE(NewestUndoable(op));
+}
+
+TEST_F(UndoJournalTest, DismissedInterruptionStaysUndoable) {
+  ASSERT_TRUE(KilledAtChange(2, [&] { MoveArea(); }));
+  JournalOperation op;
+  ASSERT_TRUE(NewestInterrupted(op));
+  DismissInterrupted(op.sequence);
+  EXPECT_FALSE(NewestInterrupted(op));
+  ASSERT_TRUE(NewestUndoable(op));
+  EXPECT_EQ(op.title, "MOVE AREA #3 to AREA #8");
+}
+
+TEST_F(UndoJournalTest, PruningKeepsTheNewestWithinBothLimits) {
+  SetJournalLimits(3, uint64_t(1) << 30);
+  for (int i = 0; i < 5; ++i)
+    Journaled("op " + std::to_string(i), [&] { WriteAt("FILES.EZY", 128, 0, std::string(128, char('0' + i))); });
+  std::vector<JournalOperation> all = ListJournal();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all.front().title, "op 2");
+  EXPECT_EQ(all.back().title, "op 4");
+
+  // Each of these keeps a 300 KB file; 700 KB hold two of them.
+  SetJournalLimits(100, 700 * 1024);
+  for (int i = 0; i < 3; ++i) {
+    WriteHostFile(dir + "/BIG" + std::to_string(i), std::string(300 * 1024, 'b'));
+    Journaled("delete " + std::to_string(i), [&] { DeleteDosFile(Dos("BIG" + std::to_string(i))); });
+  }
+  all = ListJournal();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all.front().title, "delete 1");
+  int blobs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(JournalDirectory()))
+    if (e.path().extension() == ".blob") ++blobs;
+  EXPECT_EQ(blobs, 2);
+}
+
+TEST_F(UndoJournalTest, JournalIsPrivateAndDeletedFilesAreMovedIn) {
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/AREA1/FLT00003.BBS").c_str(), &st), 0);
+  const ino_t inode = st.st_ino;
+  Journaled("delete", [&] { DeleteDosFile(Dos("AREA1\\FLT00003.BBS")); });
+  const std::string jd = JournalDirectory();
+  ASSERT_EQ(jd.rfind(TestStateHome() + "/vardo/", 0), 0u) << jd;
+  for (const std::string& d : {TestStateHome() + "/vardo", jd}) {
+    ASSERT_EQ(stat(d.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << d;
+  }
+  bool movedIn = false;
+  for (const auto& e : std::filesystem::directory_iterator(jd)) {
+    ASSERT_EQ(stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
+    if (st.st_ino == inode) movedIn = true;
+  }
+  EXPECT_TRUE(movedIn);
+}
+
+TEST_F(UndoJournalTest, AJournalThatCannotBeWrittenRefusesAndNothingChanges) {
+  const Tree before = Snapshot(dir);
+  WriteHostFile(dir + "-not-a-dir", "");
+  setenv("XDG_STATE_HOME", (dir + "-not-a-dir").c_str(), 1);
+  SetJournalInstallation(dir);
+  EXPECT_THROW(BeginOperation("MOVE"), OperationRefused);
+  EXPECT_FALSE(OperationActive());
+  setenv("XDG_STATE_HOME", TestStateHome().c_str(), 1);
+  unlink((dir + "-not-a-dir").c_str());
+  EXPECT_EQ(Snapshot(dir), before);
+}
+
+TEST_F(UndoJournalTest, AWriteToAReadOnlyFileRefusesAndPutsBackWhatWasDone) {
+  const Tree before = Snapshot(dir);
+  BeginOperation("copy");
+  DosFile ro;
+  WriteAt("FILES.EZY", 128, 0, std::string(128, 'Q'));
+  OpenFileOrDie(ro, Dos("VX-kick.BBS"), OpenMode::ReadDenyNone, 500);
+  try {
+    WriteRecord(ro, std::string(500, 'q').data());
+    FAIL() << "write went through";
+  } catch (const OperationRefused& e) {
+    EXPECT_EQ(std::string(e.what()), "read-only file " + Dos("VX-kick.BBS"));
+    CloseFile(ro);
+    AbortOperation();
+  }
+  EXPECT_EQ(Snapshot(dir), before);
+  EXPECT_TRUE(ListJournal().empty());
+}
+
+TEST_F(UndoJournalTest, ReadOnlyModeOpensForReadingAndRefusesEveryChange) {
+  const Tree before = Snapshot(dir);
+  ReadOnlyMode = true;
+  EXPECT_THROW(BeginOperation("MOVE"), OperationRefused);
+  DosFile f;
+  ASSERT_EQ(OpenFile(f, Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128), 0);
+  std::string rec(128, 0);
+  ReadRecord(f, rec.data());
+  EXPECT_THROW(WriteRecord(f, rec.data()), std::exception);
+  EXPECT_THROW(TruncateAtPosition(f), std::exception);
+  CloseFile(f);
+  EXPECT_EQ(CreateFile(f, Dos("NEW.BBS"), 1), 5);
+  EXPECT_EQ(DeleteDosFile(Dos("FILES.EZY")), 5);
+  EXPECT_EQ(Snapshot(dir), before);
+}
+
+TEST(ReadOnlySwitch, CommandLineOrEnvironment) {
+  const char* plain[] = {"vardo", "-N2"};
+  const char* option[] = {"vardo", "--read-only"};
+  unsetenv("VARDO_READ_ONLY");
+  EXPECT_FALSE(ReadOnlyRequested(2, plain));
+  EXPECT_TRUE(ReadOnlyRequested(2, option));
+  setenv("VARDO_READ_ONLY", "1", 1);
+  EXPECT_TRUE(ReadOnlyRequested(2, plain));
+  setenv("VARDO_READ_ONLY", "0", 1);
+  EXPECT_FALSE(ReadOnlyRequested(2, plain));
+  unsetenv("VARDO_READ_ONLY");
+}
+
+}  // namespace
