@@ -105,13 +105,28 @@ void ReadSegments(std::vector<Segment>& segments, std::vector<uint8_t>& record, 
   }
 }
 
+// Rows the operator can type into or flip. The others only show bytes that
+// editable rows cover too (four flag bytes, a flag byte spelled out), so
+// counting them would write back bytes he never touched.
+bool Editable(const FieldDescriptor& d) {
+  switch (d.type) {
+    case EditText:
+    case ZeroTerminatedText:
+    case Number:
+    case DirectoryPath:
+    case YesNo:
+    case Password: return true;
+    default: return false;
+  }
+}
+
 // The byte ranges of the fields whose bytes the operator changed.
 std::vector<std::pair<size_t, size_t>> ChangedFields(const std::vector<FieldDescriptor>& fields,
                                                      const std::vector<uint8_t>& before,
                                                      const std::vector<uint8_t>& after) {
   std::vector<std::pair<size_t, size_t>> ranges;
   for (const FieldDescriptor& d : fields) {
-    if (!FieldInsideRecord(d, before.size())) continue;
+    if (!Editable(d) || !FieldInsideRecord(d, before.size())) continue;
     size_t from = d.offset, to = d.offset + FieldByteCount(d);
     if (!std::equal(before.begin() + long(from), before.begin() + long(to), after.begin() + long(from)))
       ranges.push_back({from, to});

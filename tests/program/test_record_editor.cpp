@@ -235,6 +235,29 @@ TEST_F(RecordEditorTest, ChangesMadeMeanwhileByTheBbsSurvive) {
   EXPECT_EQ(after.Byte(34), 7) << "where both changed a field, the operator's value wins";
 }
 
+// The shipped descriptions show four flag bytes as one row and each byte as
+// a row of its own; only the byte the operator typed into is his change.
+TEST_F(RecordEditorTest, ChangeMadeMeanwhileInsideADisplayOnlyRowSurvives) {
+  WriteDescriptions("ezfiles-.DAT", {{45, 4, FlagBits32, "List flags on"},
+                                     {45, 1, Number, "List on A"},
+                                     {46, 1, Number, "List on B"},
+                                     {31, 5, LabelledFlags, "Attribute"},
+                                     {31, 1, Number, "Attribute byte"}});
+  StartProgram(dir);
+  PatchHost(Host("FILES.EZY"), 45, std::string("\x00\x00", 2));
+  PatchHost(Host("FILES.EZY"), 31, std::string("\x00", 1));
+  PushKeys(EditArea(1) + Down + Enter + "\b\b\b7\r" + Down + Down + Down + Enter + "\b\b\b9\r");
+  OnKeyScriptDry([this] {
+    PatchHost(Host("FILES.EZY"), 46, std::string("\x5A", 1));
+    PushKeys(Esc);
+  });
+  EXPECT_FALSE(RunFileManager(""));
+  std::string after = Record("FILES.EZY", 0, 128);
+  EXPECT_EQ(uint8_t(after[45]), 7);
+  EXPECT_EQ(uint8_t(after[46]), 0x5A) << "the node's flag byte, which the operator left alone, survives";
+  EXPECT_EQ(uint8_t(after[31]), 9);
+}
+
 TEST_F(RecordEditorTest, RecordCutAwayMeanwhileIsNotWritten) {
   WriteDescriptions("ezfiles-.DAT", {{0, 30, EditText, "Name"}});
   StartProgram(dir);
