@@ -17,7 +17,8 @@ constexpr KeyBinding FileManagerKeys[] = {
     {0x48, A::LineUp},        {0x49, A::PageUp},         {0x4B, A::SwitchToLeft},
     {0x4D, A::SwitchToRight}, {0x4F, A::End},            {0x50, A::LineDown},
     {0x51, A::PageDown},      {0x58, A::Copy},           {0x59, A::MoveAreaAndPath},
-    {0x62, A::Copy},          {0x63, A::MoveOneToOne},
+    {0x62, A::Copy},          {0x63, A::MoveOneToOne},   {0x55, A::Undo},
+    {0x75, A::Undo},
 };
 
 constexpr ManagerTable FileManagerTable{

@@ -1,8 +1,12 @@
 // The managers' shared key loop: cursor bar, one byte, its action, details.
 #include "panes/manager_loop.h"
 
+#include <functional>
+#include <string>
+
 #include "panes/cursor_bar.h"
 #include "panes/entry_operations.h"
+#include "panes/journaled_operation.h"
 #include "panes/kind_chooser.h"
 #include "panes/pane_data.h"
 #include "panes/pane_movement.h"
@@ -74,6 +78,13 @@ void ChooseKind() {
   OpenPane(pane, k);
 }
 
+// An entry operation as one journaled operation, titled by what it is about
+// to do; in read-only mode the editor still opens, to look.
+void Journaled(EntryOperation what, const std::function<void()>& operation) {
+  const std::string title = EntryOperationTitle(what, Active(), Panes[OtherPane(ActivePane)]);
+  RunJournaled(title, operation, what == EntryOperation::Edit ? JournalUse::Look : JournalUse::Write);
+}
+
 void Move(bool (*movement)(Pane&)) {
   if (movement(Active())) ListAndDraw(Active());
 }
@@ -91,12 +102,17 @@ bool Act(const ManagerTable& table, ManagerAction action) {
     case ManagerAction::ToggleAreaView: ToggleAreaView(); break;
     case ManagerAction::ChooseKind: ChooseKind(); break;
     case ManagerAction::Help: ShowHelpPage(Active()); break;
-    case ManagerAction::Edit: RecordEditor(Active()); break;
-    case ManagerAction::Copy: CopyEntry(Active()); break;
-    case ManagerAction::MoveSingle: MoveEntry(Active(), Single); break;
-    case ManagerAction::MoveOneToOne: MoveEntry(Active(), OneToOne); break;
-    case ManagerAction::MoveAreaAndPath: MoveAreaAndPath(Active()); break;
-    case ManagerAction::Erase: EraseEntry(Active()); break;
+    case ManagerAction::Edit: Journaled(EntryOperation::Edit, [] { RecordEditor(Active()); }); break;
+    case ManagerAction::Copy: Journaled(EntryOperation::Copy, [] { CopyEntry(Active()); }); break;
+    case ManagerAction::MoveSingle: Journaled(EntryOperation::Move, [] { MoveEntry(Active(), Single); }); break;
+    case ManagerAction::MoveOneToOne:
+      Journaled(EntryOperation::MoveOneToOne, [] { MoveEntry(Active(), OneToOne); });
+      break;
+    case ManagerAction::MoveAreaAndPath:
+      Journaled(EntryOperation::MoveAreaAndPath, [] { MoveAreaAndPath(Active()); });
+      break;
+    case ManagerAction::Erase: Journaled(EntryOperation::Erase, [] { EraseEntry(Active()); }); break;
+    case ManagerAction::Undo: UndoNewestOperation(); break;
     case ManagerAction::Home: Move(MoveToHome); break;
     case ManagerAction::LineUp: Move(MoveLineUp); break;
     case ManagerAction::PageUp: Move(MovePageUp); break;

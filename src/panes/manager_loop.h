@@ -30,6 +30,7 @@ enum class ManagerAction : uint8_t {
   End,
   LineDown,
   PageDown,
+  Undo,             // the newest operation not yet undone, after a Y
 };
 
 struct KeyBinding {

@@ -6,6 +6,7 @@
 
 #include "bbsdata/file_names.h"
 #include "panes/pane_data.h"
+#include "platform/dos_error.h"
 #include "platform/keyboard.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
@@ -44,10 +45,18 @@ void WriteLabel(uint8_t x, uint8_t y, const ShortString& text, uint8_t color) {
   WriteAt(x, y, text);
 }
 
+// A file that can be read but not written (permissions, a read-only mount, a
+// backup copy) is shown all the same; the keys that would write to it say so.
+int OpenPaneFile(DosFile& f, const ShortString& name, uint32_t recordSize) {
+  int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, recordSize);
+  if (err == DosErr::AccessDenied && !LastOpenWasLocked())
+    err = OpenFile(f, name, OpenMode::ReadDenyNone, recordSize);
+  return err;
+}
+
 // Opens a kind's files, takes its buffers, sets bounds and cursor and writes
 // its labels. Returns false when any open failed (the others still happen).
 bool OpenKindFiles(Pane& pane, uint8_t kind) {
-  const uint8_t mode = OpenMode::ReadWriteDenyNone;
   int mainError = 0;
   int sideError = 0;
   switch (kind) {
@@ -55,22 +64,22 @@ bool OpenKindFiles(Pane& pane, uint8_t kind) {
     case FilePaths:
       Take(pane.areaBuffer, PaneLineCount * 128);
       Take(pane.pathBuffer, PaneLineCount * 256);
-      mainError = OpenFile(pane.mainFile, SystemPath + "FILES.EZY", mode, 128);
-      sideError = OpenFile(pane.sideFile, SystemPath + "FILEPATH.EZY", mode, 256);
+      mainError = OpenPaneFile(pane.mainFile, SystemPath + "FILES.EZY", 128);
+      sideError = OpenPaneFile(pane.sideFile, SystemPath + "FILEPATH.EZY", 256);
       break;
     case FileList: {
       Take(pane.headerBuffer, PaneLineCount * 128);
       Take(pane.descriptionBuffer, PaneLineCount * DescriptionSlotSize);
       uint16_t area = OpenedAreaNumber(pane);
-      mainError = OpenFile(pane.mainFile, FileListFileName(area, 1), mode, 128);
-      sideError = OpenFile(pane.sideFile, FileListFileName(area, 2), mode, 1);
+      mainError = OpenPaneFile(pane.mainFile, FileListFileName(area, 1), 128);
+      sideError = OpenPaneFile(pane.sideFile, FileListFileName(area, 2), 1);
       break;
     }
     case Users:
       Take(pane.userBuffer, PaneLineCount * 128);
       Take(pane.userExtBuffer, PaneLineCount * 320);
-      mainError = OpenFile(pane.mainFile, UserBasePath() + "USERS.BBS", mode, 128);
-      sideError = OpenFile(pane.sideFile, UserBasePath() + "USERSEXT.BBS", mode, 320);
+      mainError = OpenPaneFile(pane.mainFile, UserBasePath() + "USERS.BBS", 128);
+      sideError = OpenPaneFile(pane.sideFile, UserBasePath() + "USERSEXT.BBS", 320);
       break;
     default: {
       const char* name = "";
@@ -88,7 +97,7 @@ bool OpenKindFiles(Pane& pane, uint8_t kind) {
       }
       ShortString file = kind == MessageList ? MessageHeaderFileName(OpenedAreaNumber(pane), 1)
                                              : SystemPath + name;
-      mainError = OpenFile(pane.mainFile, file, mode, KindRecordSize(kind));
+      mainError = OpenPaneFile(pane.mainFile, file, KindRecordSize(kind));
       break;
     }
   }

@@ -18,7 +18,7 @@ constexpr KeyBinding ProtUserApplKeys[] = {
     {0x40, A::MoveSingle},    {0x42, A::Erase},          {0x47, A::Home},
     {0x48, A::LineUp},        {0x49, A::PageUp},         {0x4B, A::SwitchToLeft},
     {0x4D, A::SwitchToRight}, {0x4F, A::End},            {0x50, A::LineDown},
-    {0x51, A::PageDown},
+    {0x51, A::PageDown},      {0x55, A::Undo},
 };
 
 constexpr ManagerTable ProtUserApplTable{

@@ -530,6 +530,12 @@ void AbortOperation() {
   if (fd >= 0) close(fd);
 }
 
+void AbandonOperation() {
+  if (!op.on) return;
+  // Whatever is still pending was never made; the records on disk say what may have been.
+  ResetActive();
+}
+
 bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName) {
   if (!op.on || length == 0) return false;
   struct stat st;
@@ -673,7 +679,7 @@ bool JournalDelete(const std::string& host, const std::string& dosName) {
 }
 
 void RefuseIfReadOnlyWrite(const std::string& dosName) {
-  if (!op.on) return;
+  if (!op.on && !ReadOnlyMode) return;
   throw OperationRefused(ReadOnlyMode ? "read-only mode" : "read-only file " + dosName);
 }
 
@@ -744,7 +750,7 @@ void SetJournalLimits(size_t entries, uint64_t bytes) {
 }
 
 void ResetJournal() {
-  if (op.on) AbortOperation();
+  AbandonOperation();
   ResetActive();
   installDir.clear();
   maxEntries = DefaultMaxEntries;

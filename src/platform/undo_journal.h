@@ -32,8 +32,11 @@ void BeginOperation(const std::string& title);
 // oldest entries beyond the limits are pruned. An operation that changed
 // nothing leaves no entry.
 void EndOperation();
-// Ends an operation that threw: its changes are put back and its entry goes.
+// Ends an operation that was refused: its changes are put back and its entry goes.
 void AbortOperation();
+// Ends an operation that the program cannot finish (a run-time error): the
+// entry stays as it is, to be offered as interrupted at the next start.
+void AbandonOperation();
 bool OperationActive();
 
 // Capture calls of the DOS file layer. Each throws OperationRefused when the
@@ -53,7 +56,7 @@ bool JournalDelete(const std::string& host, const std::string& dosName);
 // Before a descriptor closes: its pending writes are made.
 void JournalBeforeClose(int fd);
 // A write through a file opened for reading only: refused with "read-only
-// mode" or "read-only file <name>" inside an operation.
+// mode" (always in that mode) or "read-only file <name>" (inside an operation).
 void RefuseIfReadOnlyWrite(const std::string& dosName);
 
 // One operation of the journal, as the listing and the undo see it.

@@ -11,13 +11,14 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/read_only_mode.h"
 #include "platform/terminal.h"
 #include "startup/startup.h"
 
 namespace {
 
 const char* const Usage =
-    "Usage: vardo [-N<node>] [/N<node>]\n"
+    "Usage: vardo [--read-only] [-N<node>] [/N<node>]\n"
     "       vardo --help | --version\n"
     "\n"
     "Full-screen maintenance of an Ezycom BBS installation: file groups, areas,\n"
@@ -27,6 +28,8 @@ const char* const Usage =
     "Options:\n"
     "  -N<node>        node number for choosing CONFIG.<node> (1-250)\n"
     "  /N<node>        node number shown and used for the node's files from then on\n"
+    "  --read-only     look without any risk: every BBS file is opened for reading\n"
+    "                  only and every key that would write says \"read-only mode\"\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -37,12 +40,18 @@ const char* const Usage =
     "  PLOVER          any non-empty value: the Plover add-on is installed\n"
     "  VARDO_DRIVE_<L> host directory for DOS drive <L>: (Z: is / by default)\n"
     "  ESCDELAY        milliseconds before a lone Esc counts as Esc (default 50)\n"
+    "  VARDO_READ_ONLY 1: as --read-only\n"
+    "  XDG_STATE_HOME  where the undo journal is kept, in vardo/ (default\n"
+    "                  ~/.local/state/vardo/), one journal per installation\n"
     "\n"
     "Keys: cursor keys, PgUp/PgDn, Home/End, Tab, Enter, Esc, Space, F1 help,\n"
     "F2 choose a list, F5 copy, F6 move, F8 erase, F10 quit, E edit. Where the\n"
     "terminal keeps a function key for itself, type its character instead:\n"
     "; F1, < F2, ? F5, @ F6, B F8, D F10, X Shift-F5, Y Shift-F6, b Ctrl-F5,\n"
     "c Ctrl-F6.\n"
+    "U (or u) in the three managers undoes the newest operation not yet undone,\n"
+    "after a Y; pressing it again goes one operation further back. An operation\n"
+    "the program did not finish is offered for rolling back at the next start.\n"
     "The terminal must have at least 80 columns and 25 rows.\n";
 
 std::string OwnPath(const char* argv0) {
@@ -78,6 +87,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  ReadOnlyMode = ReadOnlyRequested(argc, argv);
   if (!StartTerminalSession()) {
     std::fprintf(stderr, "vardo: %s\n", TerminalSessionError().c_str());
     return 1;

@@ -13,6 +13,7 @@
 #include "screen/text_helpers.h"
 #include "startup/discovery.h"
 #include "startup/installation.h"
+#include "startup/recovery_prompt.h"
 
 const char* const ClosingLine = "VARDO extended.version v0.07 - the file base stays in order. Goodbye.";
 
@@ -130,6 +131,7 @@ int RunVardo(const std::string& programPath, const std::vector<std::string>& arg
   ParseCommandLine();
   DetectOs2();
   ShowScreenImage(TitleScreen);
+  OfferRecovery();
   MainMenu();
   RestoreExitScreen();
   WriteLn(ClosingLine);

@@ -2,6 +2,7 @@
 // borrows the left pane for its texts and lends it to the record editor with
 // the kind of configuration record to edit.
 #include "panes/entry_operations.h"
+#include "panes/journaled_operation.h"
 #include "panes/managers.h"
 #include "panes/pane.h"
 #include "platform/keyboard.h"
@@ -20,19 +21,20 @@ struct ToolsEntry {
   const char* text;
   uint8_t editKind;   // a configuration kind for the record editor, or None
   void (*run)();      // the tool, when the entry is one
+  const char* title;  // in the undo journal, for the entries that write
 };
 
 constexpr ToolsEntry Entries[EntryCount] = {
-    {"#01 CONFIG.EZY or CONFIG.<NODE> editing", ConfigEdit, nullptr},
-    {"#02 CONSTANT.EZY editing", ConstantEdit, nullptr},
-    {"#03 MODEM.EZY or MODEM.<NODE> editing", ModemEdit, nullptr},
-    {"#04 CHANGE UPLOADER NAMES", None, RenameUploader},
-    {"#05 CREATE FILESPATH.FILESBBS-ENTRIES", None, SetFilesBbsNames},
-    {"#06 REPLACE PARTS IN PATH-ENTRIES", None, ReplaceInPaths},
-    {"#07 [UNUSED]", None, nullptr},
-    {"#08 [UNUSED]", None, nullptr},
-    {"#09 [UNUSED]", None, nullptr},
-    {"#10 [PV] LIST SAVE-BATCH FiLES", None, SavedBatchList},
+    {"#01 CONFIG.EZY or CONFIG.<NODE> editing", ConfigEdit, nullptr, "EDIT CONFIG"},
+    {"#02 CONSTANT.EZY editing", ConstantEdit, nullptr, "EDIT CONSTANT.EZY"},
+    {"#03 MODEM.EZY or MODEM.<NODE> editing", ModemEdit, nullptr, "EDIT MODEM"},
+    {"#04 CHANGE UPLOADER NAMES", None, RenameUploader, "CHANGE UPLOADER NAMES"},
+    {"#05 CREATE FILESPATH.FILESBBS-ENTRIES", None, SetFilesBbsNames, "CREATE FILESPATH.FILESBBS-ENTRIES"},
+    {"#06 REPLACE PARTS IN PATH-ENTRIES", None, ReplaceInPaths, "REPLACE PARTS IN PATH-ENTRIES"},
+    {"#07 [UNUSED]", None, nullptr, nullptr},
+    {"#08 [UNUSED]", None, nullptr, nullptr},
+    {"#09 [UNUSED]", None, nullptr, nullptr},
+    {"#10 [PV] LIST SAVE-BATCH FiLES", None, SavedBatchList, nullptr},
 };
 
 void WriteEntry(uint8_t i) { WriteAt(2, uint8_t(12 + i), PadRight(Panes[0].lines[i], EntryWidth)); }
@@ -42,9 +44,11 @@ void RunEntry(uint8_t i) {
   const ToolsEntry& e = Entries[i];
   if (e.editKind != None) {
     left.kind = e.editKind;
-    RecordEditor(left);
+    RunJournaled(e.title, [&left] { RecordEditor(left); }, JournalUse::Look);
     TextColor(7);
     DrawPaneLines(left);
+  } else if (e.run && e.title) {
+    RunJournaled(e.title, e.run);
   } else if (e.run) {
     e.run();
   }

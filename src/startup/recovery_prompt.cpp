@@ -1,0 +1,70 @@
+// The pop-up of an interrupted operation over the title screen: Esc leaves
+// the files as they are (U in a manager can still roll it back later), U rolls
+// it back now with the same undo as the managers'.
+#include "startup/recovery_prompt.h"
+
+#include "platform/keyboard.h"
+#include "platform/read_only_mode.h"
+#include "platform/undo_journal.h"
+#include "platform/video.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+#include "startup/startup.h"
+
+namespace {
+
+constexpr uint8_t Left = 10, Top = 9, Right = 70, Bottom = 14;
+constexpr size_t InnerWidth = Right - Left - 3;
+
+std::string Fit(const std::string& text) { return text.size() <= InnerWidth ? text : text.substr(0, InnerWidth); }
+
+uint8_t ReadOneOf(const char* accepted) {
+  for (;;) {
+    while (!KeyPressed()) IdleWait();
+    const uint8_t key = ReadKey();
+    for (const char* a = accepted; *a; ++a)
+      if (key == uint8_t(*a)) return key;
+  }
+}
+
+void ShowResult(const std::string& first, const std::string& second) {
+  DrawPopupBox(Left, Top, Right, Bottom);
+  WriteAt(Left + 2, Top + 1, Fit(first));
+  WriteAt(Left + 2, Top + 2, Fit(second));
+  WriteAt(Left + 2, Top + 4, "any key");
+  while (!KeyPressed()) IdleWait();
+  ReadKey();
+}
+
+}  // namespace
+
+void OfferRecovery() {
+  JournalOperation op;
+  // Each interrupted entry once; one that cannot be rolled back ends the offer.
+  while (NewestInterrupted(op)) {
+    const ScreenImage saved = SaveScreenImage();
+    const uint8_t attr = Crt.textAttr;
+    DrawPopupBox(Left, Top, Right, Bottom);
+    WriteAt(Left + 2, Top + 1, Fit("interrupted: " + op.title));
+    WriteAt(Left + 2, Top + 3, ReadOnlyMode ? "read-only mode: Esc to go on" : "U undo (roll back)   Esc leave it");
+    const uint8_t key = ReadOneOf(ReadOnlyMode ? "\x1B" : "\x1BuU");
+    bool goOn = true;
+    if (key == 0x1B) {
+      if (ReadOnlyMode) goOn = false;
+      else DismissInterrupted(op.sequence);
+    } else {
+      try {
+        const UndoOutcome outcome = UndoOperation(op);
+        ShowResult("rolled back: " + outcome.title,
+                   outcome.skipped ? NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone"
+                                   : std::string());
+      } catch (const OperationRefused& e) {
+        ShowResult(e.what(), "nothing changed");
+        goOn = false;
+      }
+    }
+    ShowScreenImage(saved);
+    TextAttr(attr);
+    if (!goOn) break;
+  }
+}
