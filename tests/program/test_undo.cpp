@@ -1,0 +1,266 @@
+// The whole program with the undo journal: every kind of operation undone
+// with U leaves every file as before; undo goes back one operation at a time;
+// records changed by others since are left alone and counted; a program
+// killed at each change of a move offers the roll-back at its next start;
+// read-only mode and read-only files change nothing.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "panes/managers.h"
+#include "platform/read_only_mode.h"
+#include "platform/undo_journal.h"
+#include "bbsdata/records.h"
+#include "move_model.h"
+#include "screen/text_helpers.h"
+#include "startup/installation.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+using namespace transfer_test;
+using move_model::FilesEzy;
+
+const std::string F10 = std::string("\0D", 2), Esc = "\x1B", Up = std::string("\0H", 2);
+const std::string Tools = Repeat(Down, 3) + Enter;
+// From the main menu into the file manager, and back out of the program.
+const std::string FM = Enter, Quit = F10 + Esc;
+const std::string Undo = FM + "U" + "Y" + Quit;
+
+class UndoTest : public TransferTest {
+ public:
+  static std::string BuildDir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
+    return exe.substr(0, exe.rfind('/'));
+  }
+  // The whole program from its start on the keys; -1 when it still waits for a key.
+  int Run(const std::string& keys, bool readOnly = false, const std::function<void()>& dry = nullptr) {
+    ResetGlobalState();
+    ReadOnlyMode = readOnly;
+    if (dry) OnKeyScriptDry(dry);
+    setenv("EZY", dir.c_str(), 1);
+    setenv("PLOVER", "1", 1);
+    PushKeys(keys);
+    try {
+      return RunVardo(BuildDir() + "/vardo", {});
+    } catch (const KeyScriptExhausted&) {
+      return -1;
+    } catch (const RunTimeError& e) {
+      return e.code;
+    }
+  }
+  // Runs up to where the keys run dry, lets `look` see the screen, then goes on with `more`.
+  int RunLooking(const std::string& keys, const std::function<void()>& look, const std::string& more,
+                 bool readOnly = false) {
+    return Run(keys, readOnly, [look, more] {
+      look();
+      PushKeys(more);
+    });
+  }
+  void FreshInstall() {
+    Install();
+    SetJournalInstallation(dir);
+    RemoveTree(JournalDirectory());
+  }
+  std::string Status(int row = 4) const { return ScreenText(20, row, 57); }
+};
+
+struct OperationCase {
+  const char* name;
+  std::string keys;  // from the title screen, ending back there
+};
+
+TEST_F(UndoTest, EveryOperationThenUndoLeavesEveryFileAsBefore) {
+  Install();
+  FileHeaderRecord first;
+  std::memcpy(first.data(), before.at(HeaderFileOf(1)).data(), FileHeaderRecord::size);
+  const std::string uploader = first.uploader();
+  const OperationCase cases[] = {
+      {"area 3 to 8", FM + Position("A", 2, "A", 7) + F6 + Quit},
+      {"path 2 to 5", FM + Position("P", 1, "P", 4) + F6 + Quit},
+      {"group 2 to 6", FM + Position("", 2, "", 6) + F6 + Quit},
+      {"area and path 4 to 9", FM + Position("A", 3, "A", 8) + CtrlF6 + Quit},
+      {"Shift-F6 4 to 9", FM + Position("P", 3, "P", 8) + ShiftF6 + Quit},
+      {"file of area 1 to area 2", FM + FileLists(1, 1, 2) + F6 + Esc + Tab + Esc + Quit},
+      {"area 5 copied to 7", FM + Position("A", 4, "A", 6) + F5 + Quit},
+      {"area 12 erased", FM + Position("A", 11, "A", 0) + F8 + Quit},
+      {"file erased", FM + FileLists(1, 1, 2) + F8 + Quit},
+      {"last add-on record erased",
+       Repeat(Down, 2) + Enter + " " + Repeat(Down, 4) + Enter + "O" + F8.substr(1) + Esc + Esc},
+      {"uploader rename", Tools + Repeat(Down, 3) + Enter + uploader + "\rOperator\r" + Esc + Esc},
+      {"FILES.BBS entries", Tools + Repeat(Down, 4) + Enter + Esc + Esc},
+      {"path replace", Tools + Repeat(Down, 5) + Enter + "\\\r/\r" + Esc + Esc},
+  };
+  for (const OperationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshInstall();
+    ASSERT_EQ(Run(c.keys), 0);
+    ASSERT_NE(SnapshotDifference(before, TakeSnapshot(dir)), "") << "the operation changed nothing";
+    ASSERT_EQ(Run(Undo), 0);
+    ExpectFiles(before);
+  }
+}
+
+TEST_F(UndoTest, UndoGoesOneOperationFurtherBackEachTimeAndNeverRedoes) {
+  FreshInstall();
+  ASSERT_EQ(Run(FM + Position("A", 2, "A", 7) + F6 + Quit), 0);
+  const FileSnapshot afterFirst = TakeSnapshot(dir);
+  ASSERT_EQ(Run(FM + Position("P", 1, "P", 4) + F6 + Quit), 0);
+  std::string asked;
+  ASSERT_EQ(RunLooking(FM + "U", [&] { asked = Status(); }, "Y" + Quit), 0);
+  EXPECT_EQ(TrimRight(asked), "undo MOVE PATH #2 to PATH #5? Y/N");
+  EXPECT_EQ(SnapshotDifference(afterFirst, TakeSnapshot(dir)), "");
+  // Any key but Y cancels.
+  ASSERT_EQ(Run(FM + "u" + "n" + Quit), 0);
+  EXPECT_EQ(SnapshotDifference(afterFirst, TakeSnapshot(dir)), "");
+  ASSERT_EQ(RunLooking(FM + "u", [&] { asked = Status(); }, "y" + Quit), 0);
+  EXPECT_EQ(TrimRight(asked), "undo MOVE AREA #3 to AREA #8? Y/N");
+  ExpectFiles(before);
+  ASSERT_EQ(RunLooking(FM + "U", [&] { asked = Status(); }, Quit), 0);
+  EXPECT_EQ(TrimRight(asked), "nothing to undo");
+}
+
+TEST_F(UndoTest, ARecordChangedByOthersSinceIsLeftAloneAndCounted) {
+  FreshInstall();
+  ASSERT_EQ(Run(FM + Position("A", 2, "A", 7) + F6 + Quit), 0);
+  // A BBS node renames the moved area meanwhile.
+  std::string files = ReadHostFile(Host(FilesEzy));
+  files[7 * 128 + 1] = 'Q';
+  WriteHostFile(Host(FilesEzy), files);
+  const std::string changed = files.substr(7 * 128, 128);
+  std::string counted;
+  ASSERT_EQ(RunLooking(FM + "UY", [&] { counted = Status(5); }, Quit), 0);
+  EXPECT_EQ(TrimRight(counted), "1 changed by others since - left alone");
+  const FileSnapshot now = TakeSnapshot(dir);
+  EXPECT_EQ(RecordOf(now, FilesEzy, 7, 128), changed);
+  EXPECT_EQ(RecordOf(now, FilesEzy, 2, 128), Rec(FilesEzy, 2, 128));
+  EXPECT_EQ(now.at(HeaderFileOf(3)), before.at(HeaderFileOf(3)));
+}
+
+// The program in a child, killed just before its n-th guarded change.
+bool KilledAtChange(UndoTest& t, int n, const std::string& keys) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    static int left;
+    left = n;
+    t.Run("");  // start-up offers nothing yet
+    ResetGlobalState();
+    JournalChangeHook = [] {
+      if (--left == 0) raise(SIGKILL);
+    };
+    PushKeys(keys);
+    try {
+      RunVardo(UndoTest::BuildDir() + "/vardo", {});
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST_F(UndoTest, AProgramKilledAtEachChangeOfAMoveOffersTheRollBackAtItsNextStart) {
+  const struct {
+    const char* title;
+    std::string keys;
+  } moves[] = {
+      {"MOVE PATH #2 to PATH #5", FM + Position("P", 1, "P", 4) + F6 + Quit},
+      {"MOVE AREA #3 to AREA #8", FM + Position("A", 2, "A", 7) + F6 + Quit},
+      {"MOVE AREA/PATH #4 to AREA/PATH #9", FM + Position("A", 3, "A", 8) + CtrlF6 + Quit},
+  };
+  for (const auto& move : moves) {
+    int killed = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(move.title) + ", killed at change " + std::to_string(n));
+      FreshInstall();
+      if (!KilledAtChange(*this, n, move.keys)) break;
+      ++killed;
+      std::string offered;
+      ASSERT_EQ(RunLooking("", [&] { offered = ScreenText(12, 10, 57); }, "U " + Esc), 0);
+      EXPECT_EQ(TrimRight(offered), std::string("interrupted: ") + move.title);
+      ExpectFiles(before);
+      // Dealt with: the next start offers nothing, and U finds nothing left.
+      std::string status;
+      ASSERT_EQ(RunLooking(FM + "U", [&] { status = Status(); }, Quit), 0);
+      EXPECT_EQ(TrimRight(status), "nothing to undo");
+    }
+    EXPECT_GE(killed, 3) << move.title;
+  }
+}
+
+TEST_F(UndoTest, EscLeavesAnInterruptedMoveAndUInAManagerRollsItBackLater) {
+  FreshInstall();
+  ASSERT_TRUE(KilledAtChange(*this, 3, FM + Position("A", 2, "A", 7) + F6 + Quit));
+  const FileSnapshot halfway = TakeSnapshot(dir);
+  ASSERT_EQ(Run(Esc + Esc), 0);
+  EXPECT_EQ(SnapshotDifference(halfway, TakeSnapshot(dir)), "");
+  ASSERT_EQ(Run(Esc), 0);  // not offered a second time
+  ASSERT_EQ(Run(Undo), 0);
+  ExpectFiles(before);
+}
+
+TEST_F(UndoTest, ReadOnlyModeWritesNothingWhateverIsPressed) {
+  FreshInstall();
+  const std::string writing = F5 + F6 + F8 + ShiftF6 + CtrlF6 + "E" + Esc + "U" + "Y";
+  const std::string keys =
+      // file manager: groups, areas, paths, a file list
+      FM + writing + Position("A", 2, "A", 7) + writing + " " + writing + Enter + writing + Quit +
+      // message manager: groups and areas
+      Down + Enter + writing + Enter + Tab + Enter + Tab + writing + F10 +
+      // protocols, users, the add-on's files
+      Down + Enter + writing + Enter + Esc + " " + Down + Enter + writing + " " + Repeat(Down, 3) + Enter +
+      writing + Esc + Up + Up +
+      // the tools, each entry
+      Down + Enter + Enter + Esc + Down + Enter + Esc + Down + Enter + Esc + Down + Enter + "a\rb\r" + Down +
+      Enter + Down + Enter + "a\rb\r" + Esc + Esc;
+  std::string said;
+  ASSERT_EQ(RunLooking(FM + Position("A", 2, "A", 7) + F6, [&] { said = Status(); }, Quit, true), 0);
+  EXPECT_EQ(TrimRight(said), "read-only mode");
+  ASSERT_EQ(Run(keys, true), 0);
+  ExpectFiles(before);
+  EXPECT_FALSE(std::filesystem::exists(JournalDirectory()) &&
+               !std::filesystem::is_empty(JournalDirectory()) && !ListJournal().empty());
+}
+
+TEST_F(UndoTest, AFileThatCanOnlyBeReadIsShownAndWritingToItIsRefused) {
+  FreshInstall();
+  chmod(Host(FilesEzy).c_str(), 0444);
+  before = TakeSnapshot(dir);
+  std::string said, title, name;
+  ASSERT_EQ(RunLooking(FM + Position("A", 2, "A", 7) + F8,
+                       [&] {
+                         said = Status();
+                         title = ScreenText(2, 11, 20);
+                         name = SystemPath + "FILES.EZY";
+                       },
+                       Quit),
+            0);
+  EXPECT_EQ(TrimRight(said), "read-only file " + name);
+  EXPECT_NE(title.find("files.ezy"), std::string::npos) << title;
+  ExpectFiles(before);
+  chmod(Host(FilesEzy).c_str(), 0644);
+}
+
+TEST_F(UndoTest, AJournalThatCannotBeWrittenRefusesTheOperation) {
+  FreshInstall();
+  const std::string notADir = dir + "-state";
+  WriteHostFile(notADir, "");
+  setenv("XDG_STATE_HOME", notADir.c_str(), 1);
+  std::string said;
+  const int code = RunLooking(FM + Position("A", 2, "A", 7) + F6, [&] { said = Status(); }, Quit);
+  setenv("XDG_STATE_HOME", TestStateHome().c_str(), 1);
+  unlink(notADir.c_str());
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(TrimRight(said).rfind("journal cannot be written (", 0), 0u) << said;
+  ExpectFiles(before);
+}
+
+}  // namespace
