@@ -9,6 +9,7 @@
 #include <term.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <string>
@@ -108,6 +109,59 @@ void DrawNotice() {
   doupdate();
 }
 
+// Padding ("$<5>") is meant for tputs, not for the terminal.
+std::string WithoutPadding(const char* s) {
+  std::string r;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* e = std::strchr(p, '>');
+      if (e) {
+        p = e;
+        continue;
+      }
+    }
+    r += *p;
+  }
+  return r;
+}
+
+// LINES and COLUMNS set for the duration of newterm, then as they were.
+class SizeForCurses {
+ public:
+  SizeForCurses(int rows, int cols) {
+    if (rows <= 0 || cols <= 0) return;
+    Save("LINES", lines_);
+    Save("COLUMNS", columns_);
+    setenv("LINES", std::to_string(rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(cols).c_str(), 1);
+    set_ = true;
+  }
+  ~SizeForCurses() { Restore(); }
+  void Restore() {
+    if (!set_) return;
+    Put("LINES", lines_);
+    Put("COLUMNS", columns_);
+    set_ = false;
+  }
+
+ private:
+  struct Saved {
+    bool had = false;
+    std::string value;
+  };
+  static void Save(const char* name, Saved& s) {
+    const char* v = std::getenv(name);
+    s.had = v != nullptr;
+    s.value = v ? v : "";
+  }
+  static void Put(const char* name, const Saved& s) {
+    if (s.had) setenv(name, s.value.c_str(), 1);
+    else unsetenv(name);
+  }
+  bool set_ = false;
+  Saved lines_, columns_;
+};
+
 }  // namespace
 
 bool CursesStart(FILE* out, FILE* in, int rows, int cols) {
@@ -116,7 +170,12 @@ bool CursesStart(FILE* out, FILE* in, int rows, int cols) {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
+  // Curses measures the terminal on its output stream, which is our relay
+  // pipe; it would take the terminfo size (24 lines) and set a scroll region
+  // of that height. It honours LINES and COLUMNS, so it is told the real size.
+  SizeForCurses size(rows, cols);
   Screen = newterm(nullptr, out, in);
+  size.Restore();
   if (!Screen) return false;
   set_term(Screen);
   // Input is read elsewhere; curses must not look for typeahead on its
@@ -202,20 +261,17 @@ void CursesStop() {
   Screen = nullptr;
 }
 
+std::string CursesScrollRegionReset(int rows) {
+  if (!Screen || rows <= 0) return "";
+  char* csr = tigetstr(const_cast<char*>("csr"));
+  if (!csr || csr == reinterpret_cast<char*>(-1)) return "";
+  const char* s = tiparm(csr, 0, rows - 1);
+  return s ? WithoutPadding(s) : "";
+}
+
 std::string CursesCapability(const char* name) {
   if (!Screen) return "";
   char* s = tigetstr(const_cast<char*>(name));
   if (!s || s == reinterpret_cast<char*>(-1)) return "";
-  std::string r;
-  for (const char* p = s; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {  // padding: meant for tputs, not for the terminal
-      const char* e = std::strchr(p, '>');
-      if (e) {
-        p = e;
-        continue;
-      }
-    }
-    r += *p;
-  }
-  return r;
+  return WithoutPadding(s);
 }

@@ -19,5 +19,8 @@ bool CursesTooSmall();
 // Leaves curses mode for a while (suspend); the next present comes back.
 void CursesLeave();
 void CursesStop();
+// The sequence that makes all `rows` rows the scroll region; "" when the
+// terminal has none.
+std::string CursesScrollRegionReset(int rows);
 // A terminfo string capability with its padding removed; "" when absent.
 std::string CursesCapability(const char* name);

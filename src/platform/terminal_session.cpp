@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +36,13 @@ volatile sig_atomic_t RestoreArmed = 0;
 volatile sig_atomic_t GotWinch = 0, GotTstp = 0, GotCont = 0, GotHup = 0;
 int HandlerInFd = -1, HandlerOutFd = -1, HandlerWakeFd = -1;
 struct termios HandlerTermios;
-char RestoreSeq[512];
-size_t RestoreSeqLen = 0;
+// Two copies, so a resize can build the next while a handler reads the current.
+struct RestoreSequence {
+  char bytes[512];
+  size_t length = 0;
+};
+RestoreSequence RestoreSeqs[2];
+volatile sig_atomic_t RestoreSeqIndex = 0;
 
 struct Session {
   bool active = false;
@@ -66,9 +72,10 @@ ScreenBackend* Active = nullptr;
 void AsyncRestore() {
   if (!RestoreArmed) return;
   RestoreArmed = 0;
+  const RestoreSequence& seq = RestoreSeqs[RestoreSeqIndex];
   size_t off = 0;
-  while (off < RestoreSeqLen) {
-    ssize_t n = write(HandlerOutFd, RestoreSeq + off, RestoreSeqLen - off);
+  while (off < seq.length) {
+    ssize_t n = write(HandlerOutFd, seq.bytes + off, seq.length - off);
     if (n <= 0 && errno != EINTR) break;
     if (n > 0) off += size_t(n);
   }
@@ -161,10 +168,29 @@ void ReadSize(int& rows, int& cols) {
   }
 }
 
+// Everything the session changed, put back to the terminal's defaults: paste
+// mode off, the whole screen as scroll region (before leaving the alternate
+// screen, as that homes the cursor), attributes, cursor, keypad, main screen.
+std::string RestoreSequenceFor(int rows) {
+  return PasteOff + CursesScrollRegionReset(rows) + CursesCapability("sgr0") + CursesCapability("cnorm") +
+         CursesCapability("rmkx") + CursesCapability("rmcup");
+}
+
+// What a fatal signal's handler sends; kept for the terminal's current size.
+void ArmRestoreSequence(int rows) {
+  std::string seq = RestoreSequenceFor(rows);
+  int next = 1 - RestoreSeqIndex;
+  RestoreSequence& r = RestoreSeqs[next];
+  r.length = std::min(seq.size(), sizeof r.bytes);
+  std::memcpy(r.bytes, seq.data(), r.length);
+  RestoreSeqIndex = next;
+}
+
 void ApplySize() {
   int rows, cols;
   ReadSize(rows, cols);
   CursesResize(rows, cols);
+  ArmRestoreSequence(rows);
 }
 
 void Show() {
@@ -174,9 +200,13 @@ void Show() {
 }
 
 void Suspend() {
+  Drain();
+  int rows, cols;
+  ReadSize(rows, cols);
+  std::string modes = PasteOff + CursesScrollRegionReset(rows);
+  WriteTty(modes.data(), modes.size());
   CursesLeave();
   Drain();
-  WriteTty(PasteOff, sizeof PasteOff - 1);
   tcsetattr(S.inFd, TCSADRAIN, &S.saved);
   RestoreArmed = 0;
   InstallHandler(SIGTSTP, SIG_DFL, 0);
@@ -267,7 +297,11 @@ void CloseFd(int& fd) {
 void Teardown() {
   RestoreArmed = 0;
   if (S.cursesStarted) {
-    WriteTty(PasteOff, sizeof PasteOff - 1);
+    Drain();
+    int rows, cols;
+    ReadSize(rows, cols);
+    std::string modes = PasteOff + CursesScrollRegionReset(rows);
+    WriteTty(modes.data(), modes.size());
     CursesStop();
     Drain();
     if (!S.clearOnExit.empty()) WriteTty(S.clearOnExit.data(), S.clearOnExit.size());
@@ -375,10 +409,7 @@ bool StartTerminalSessionOn(int inFd, int outFd) {
   S.cursesStarted = true;
 
   S.clearOnExit = CursesCapability("rmcup").empty() ? CursesCapability("clear") : "";
-  std::string seq = PasteOff + CursesCapability("sgr0") + CursesCapability("cnorm") + CursesCapability("rmcup");
-  if (seq.size() > sizeof RestoreSeq) seq.resize(sizeof RestoreSeq);
-  std::memcpy(RestoreSeq, seq.data(), seq.size());
-  RestoreSeqLen = seq.size();
+  ArmRestoreSequence(rows);
   RestoreArmed = 1;
 
   Drain();

@@ -162,6 +162,29 @@ TEST_F(TerminalOutput, TheTerminalsModesComeBack) {
   EXPECT_NE(tail.find("\x1b[?2004l"), std::string::npos);  // bracketed paste off again
 }
 
+// Curses learns the real size, not terminfo's 24 lines, so the scroll region
+// it sets is the whole screen; the end sets it to the whole screen again
+// before leaving the alternate screen, with keypad mode off.
+TEST_F(TerminalOutput, TheScrollRegionIsTheWholeScreen) {
+  EndTerminalSession();
+  Take();
+  struct winsize ws {};
+  ws.ws_row = 40;
+  ws.ws_col = 100;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(StartTerminalSessionOn(slave, slave)) << TerminalSessionError();
+  PresentNow();
+  std::string start = Take();
+  EXPECT_EQ(start.find("\x1b[1;24r"), std::string::npos);
+  EXPECT_NE(start.find("\x1b[1;40r"), std::string::npos);
+  EndTerminalSession();
+  std::string tail = Take();
+  size_t region = tail.find("\x1b[1;40r");
+  ASSERT_NE(region, std::string::npos);
+  EXPECT_LT(region, tail.find("\x1b[?1049l"));
+  EXPECT_NE(tail.find("\x1b[?1l"), std::string::npos);  // keypad mode off
+}
+
 TEST_F(TerminalOutput, KeysFromTheTerminalArrive) {
   const std::string keys = "\x1b[17;5~q";
   ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size()));
