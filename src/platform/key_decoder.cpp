@@ -15,6 +15,9 @@ namespace {
 constexpr char Esc = '\x1b';
 constexpr std::string_view PasteEnd = "\x1b[201~";
 constexpr size_t PasteCap = 64 * 1024;
+// A paste whose end marker never comes (the terminal lost it, or a stray
+// start marker) ends after this much silence, or the keys would be lost for good.
+constexpr int PasteSilenceMs = 1000;
 // An unfinished ESC [ or ESC O is almost surely a sequence split by the
 // transport, so it is given longer than a lone Esc before being dropped.
 constexpr int SequenceDelayMs = 300;
@@ -254,7 +257,7 @@ void KeyDecoder::Reset() {
   pending_.clear();
   crEndedRead_ = false;
   inRunaway_ = false;
-  inPaste_ = false;
+  paste_ = PasteState::None;
   pasteRaw_.clear();
   pasteDone_.clear();
   lastFeedMs_ = 0;
@@ -282,30 +285,55 @@ int DelayFor(const std::string& pending, int escDelayMs) {
 }  // namespace
 
 void KeyDecoder::Tick(int64_t nowMs, std::string& out) {
-  if (pending_.empty() || inPaste_) return;
+  if (paste_ != PasteState::None) {
+    if (nowMs - lastFeedMs_ < PasteSilenceMs) return;
+    // Held back as the possible start of the end marker: it was not text.
+    pending_.clear();
+    if (paste_ == PasteState::Collecting) FinishPaste(out);
+    paste_ = PasteState::None;
+    return;
+  }
+  if (pending_.empty()) return;
   if (nowMs - lastFeedMs_ < DelayFor(pending_, escDelayMs_)) return;
   Process(true, out);
 }
 
 int KeyDecoder::MsUntilDeadline(int64_t nowMs) const {
-  if (pending_.empty() || inPaste_) return -1;
-  int64_t left = lastFeedMs_ + DelayFor(pending_, escDelayMs_) - nowMs;
+  int64_t deadline;
+  if (paste_ != PasteState::None) {
+    deadline = lastFeedMs_ + PasteSilenceMs;
+  } else {
+    if (pending_.empty()) return -1;
+    deadline = lastFeedMs_ + DelayFor(pending_, escDelayMs_);
+  }
+  int64_t left = deadline - nowMs;
   return left < 0 ? 0 : int(left);
 }
 
-bool KeyDecoder::TakePaste(std::string& text) {
+bool KeyDecoder::TakePaste(Paste& paste) {
   if (pasteDone_.empty()) return false;
-  text.swap(pasteDone_);
-  pasteDone_.clear();
+  paste = std::move(pasteDone_.front());
+  pasteDone_.pop_front();
   return true;
 }
 
-void KeyDecoder::AddPasteBytes(std::string_view raw) {
-  size_t room = PasteCap - std::min(PasteCap, pasteRaw_.size());
-  pasteRaw_.append(raw.substr(0, room));
+bool KeyDecoder::TakePaste(std::string& text) {
+  Paste p;
+  if (!TakePaste(p)) return false;
+  text = std::move(p.text);
+  return true;
 }
 
-void KeyDecoder::FinishPaste() {
+void KeyDecoder::AddPasteBytes(std::string_view raw, std::string& out) {
+  if (paste_ != PasteState::Collecting) return;
+  size_t room = PasteCap - std::min(PasteCap, pasteRaw_.size());
+  pasteRaw_.append(raw.substr(0, room));
+  if (pasteRaw_.size() < PasteCap) return;
+  FinishPaste(out);
+  paste_ = PasteState::Discarding;
+}
+
+void KeyDecoder::FinishPaste(std::string& out) {
   std::string_view s = pasteRaw_;
   std::string text;
   for (size_t i = 0; i < s.size();) {
@@ -333,20 +361,21 @@ void KeyDecoder::FinishPaste() {
     ++i;  // other control bytes (an Esc among them) never reach the text
   }
   pasteRaw_.clear();
-  inPaste_ = false;
-  size_t room = PasteCap - std::min(PasteCap, pasteDone_.size());
-  pasteDone_.append(text.substr(0, room));
+  paste_ = PasteState::None;
+  // Pastes nobody takes pile up only until the keyboard asks; keep a bound anyway.
+  if (pasteDone_.size() < 64) pasteDone_.push_back({std::move(text), out.size()});
 }
 
 void KeyDecoder::Process(bool flush, std::string& out) {
   std::string_view s = pending_;
   size_t i = 0;
   while (i < s.size()) {
-    if (inPaste_) {
+    if (paste_ != PasteState::None) {
       size_t end = s.find(PasteEnd, i);
       if (end != std::string_view::npos) {
-        AddPasteBytes(s.substr(i, end - i));
-        FinishPaste();
+        AddPasteBytes(s.substr(i, end - i), out);
+        if (paste_ == PasteState::Collecting) FinishPaste(out);
+        paste_ = PasteState::None;
         i = end + PasteEnd.size();
         continue;
       }
@@ -358,7 +387,7 @@ void KeyDecoder::Process(bool flush, std::string& out) {
           break;
         }
       }
-      AddPasteBytes(s.substr(i, s.size() - i - keep));
+      AddPasteBytes(s.substr(i, s.size() - i - keep), out);
       i = s.size() - keep;
       break;
     }
@@ -497,10 +526,8 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, bool alt, bool fl
   uint8_t f = uint8_t(s[k]);
   if (f < 0x40 || f > 0x7E) return k;  // broken off: drop what came, read the byte again
   if (k > i0) return k + 1;            // intermediates: nothing a key sends
-  if (f == 'M' && params.empty()) {    // an X10 mouse report: three raw bytes follow
-    if (s.size() < k + 4) return flush ? s.size() : 0;
-    return k + 4;
-  }
+  // ESC [ M is no mouse report: the program never turns mouse reporting on,
+  // so whatever follows it is typed.
   if (!params.empty() && std::strchr("<=>?", params[0])) return k + 1;  // replies, mouse reports
 
   Params p = ParseParams(params);
@@ -518,7 +545,8 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, bool alt, bool fl
   } else if (f == '~' || f == '^' || f == '@') {
     int n = p.At(0, 0);
     if (f == '~' && n == 200) {
-      inPaste_ = true;
+      paste_ = PasteState::Collecting;
+      pasteRaw_.clear();
       return k + 1;
     }
     if (f == '~' && n == 27 && p.n >= 3) {  // xterm's modifyOtherKeys

@@ -2,7 +2,9 @@
 // keyboard delivered: characters, or 0 followed by the PC scan code. Pure:
 // bytes and the time go in, DOS bytes and pasted text come out.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -39,10 +41,18 @@ class KeyDecoder {
   // Milliseconds until Tick has something to resolve; -1 when nothing waits.
   int MsUntilDeadline(int64_t nowMs) const;
 
-  // Text of the bracketed pastes completed so far, as CP437 bytes 32-255 with
-  // "\r" between lines. Returns false when there is none.
+  // A finished bracketed paste: its text as CP437 bytes 32-255 with "\r"
+  // between lines, and where it came among the keys: before out[at] of the
+  // `out` the Feed and Tick calls appended to since the last TakePaste.
+  struct Paste {
+    std::string text;
+    size_t at = 0;
+  };
+  // The oldest finished paste not yet taken. Returns false when there is none.
+  bool TakePaste(Paste& paste);
+  // The same, without its place among the keys.
   bool TakePaste(std::string& text);
-  bool InPaste() const { return inPaste_; }
+  bool InPaste() const { return paste_ != PasteState::None; }
 
   void Reset();
   void SetFamily(TerminalFamily f) { family_ = f; }
@@ -53,8 +63,12 @@ class KeyDecoder {
   size_t DecodeCsi(std::string_view s, size_t start, bool alt, bool flush, std::string& out);
   size_t DecodeSs3(std::string_view s, size_t start, bool alt, bool flush, std::string& out);
   void Process(bool flush, std::string& out);
-  void AddPasteBytes(std::string_view raw);
-  void FinishPaste();
+  void AddPasteBytes(std::string_view raw, std::string& out);
+  void FinishPaste(std::string& out);
+
+  // Collecting: the bytes are the paste. Discarding: the paste was cut off at
+  // its size limit and the rest, up to its end marker, goes nowhere.
+  enum class PasteState { None, Collecting, Discarding };
 
   TerminalFamily family_;
   int escDelayMs_;
@@ -62,7 +76,7 @@ class KeyDecoder {
   int64_t lastFeedMs_ = 0;
   bool crEndedRead_ = false;  // the last byte decoded was a CR at the end of the pending bytes
   bool inRunaway_ = false;    // inside a sequence too long to be a key, swallowing its rest
-  bool inPaste_ = false;
+  PasteState paste_ = PasteState::None;
   std::string pasteRaw_;    // UTF-8 of the paste in progress
-  std::string pasteDone_;   // CP437 text of finished pastes
+  std::deque<Paste> pasteDone_;  // finished pastes, oldest first
 };

@@ -2,6 +2,7 @@
 // decoder, the key wait, and the presenting of the screen around it.
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -46,13 +47,24 @@ void EnqueuePaste(std::string text) {
   }
 }
 
+// Keys and pastes go into the queue in the order they were typed.
+void EnqueueDecoded(const std::string& dos) {
+  size_t done = 0;
+  KeyDecoder::Paste paste;
+  while (Decoder.TakePaste(paste)) {
+    size_t at = std::min(paste.at, dos.size());
+    if (at > done) Enqueue(dos.substr(done, at - done));
+    done = std::max(done, at);
+    EnqueuePaste(std::move(paste.text));
+  }
+  Enqueue(dos.substr(done));
+}
+
 void Feed(const std::string& raw, int64_t now) {
   std::string dos;
   if (!raw.empty()) Decoder.Feed(raw, now, dos);
   Decoder.Tick(now, dos);
-  Enqueue(dos);
-  std::string text;
-  if (Decoder.TakePaste(text)) EnqueuePaste(std::move(text));
+  EnqueueDecoded(dos);
 }
 
 // Reads what the terminal has ready, waiting at most timeoutMs (-1: until something comes).
@@ -86,7 +98,7 @@ void WaitForInput() {
     // No more input can come: what waits for its deadline resolves now.
     std::string dos;
     Decoder.Tick(std::numeric_limits<int64_t>::max() / 2, dos);
-    Enqueue(dos);
+    EnqueueDecoded(dos);
     if (Queue.empty() && DryHook) {
       auto hook = std::move(DryHook);
       DryHook = nullptr;

@@ -50,6 +50,13 @@ term_paste "B@ ░"
 expected+="P66,64,32,176, "
 term_wait_for PASTED || term_fail "the paste was not delivered as a paste"
 
+# A paste whose end marker never comes: after a second of silence what came
+# is the paste, and the keys after it are keys again.
+term_tmux send-keys -t "$TERM_SESSION" -H 1b 5b 32 30 30 7e 78 79
+sleep 1.5
+term_keys F5
+expected+="P120,121, 0 63 "
+
 # Too small: a notice; large enough again: the program's screen is back.
 term_resize 60 20
 term_wait_for "80 x 25" || term_fail "no notice in a small terminal"

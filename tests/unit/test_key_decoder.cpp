@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/key_decoder.h"
 
@@ -174,7 +176,8 @@ const KeyCase Cases[] = {
     {TF::Generic, "device attributes reply", "\x1b[?1;2c", ""},
     {TF::Generic, "focus in", "\x1b[I", ""},
     {TF::Generic, "SGR mouse", "\x1b[<0;10;5M", ""},
-    {TF::Generic, "X10 mouse", "\x1b[M !!x", "x"},
+    // Mouse reporting is never on: ESC [ M is three bytes, what follows is typed.
+    {TF::Generic, "ESC [ M", "\x1b[M !!x", " !!x"},
     {TF::Generic, "keypad 5", "\x1b[E", ""},
     {TF::Generic, "intermediate byte", "\x1b[1 q" "x", "x"},
     {TF::Generic, "unknown SS3", "\x1bO~x", "x"},
@@ -279,12 +282,71 @@ TEST(KeyDecoder, PasteSplitAnywhereStaysAPaste) {
     KeyDecoder d;
     std::string out, paste;
     d.Feed(bytes.substr(0, at), 0, out);
-    int64_t later = d.InPaste() ? 10000 : 10;  // a paste in progress waits for its end, however long
+    // The rest comes soon after: within a lone Esc's delay, or within the
+    // second a paste may pause.
+    int64_t later = d.InPaste() ? 900 : 10;
     d.Tick(later, out);
     d.Feed(bytes.substr(at), later, out);
     EXPECT_EQ(out, "c") << "split at " << at;
     EXPECT_TRUE(d.TakePaste(paste)) << "split at " << at;
     EXPECT_EQ(paste, "ab\xB0") << "split at " << at;
+  }
+}
+
+TEST(KeyDecoder, KeysAroundAPasteKeepTheirOrder) {
+  KeyDecoder d;
+  std::string out;
+  d.Feed("x\x1b[200~abc\x1b[201~\r\x1b[200~de\x1b[201~", 0, out);
+  EXPECT_EQ(out, "x\r");
+  KeyDecoder::Paste first, second;
+  ASSERT_TRUE(d.TakePaste(first));
+  ASSERT_TRUE(d.TakePaste(second));
+  EXPECT_EQ(first.text, "abc");
+  EXPECT_EQ(first.at, 1u);  // after x, before Enter
+  EXPECT_EQ(second.text, "de");
+  EXPECT_EQ(second.at, 2u);
+}
+
+// A paste whose end marker never comes ends after a second without data;
+// one cut at its size limit drops the rest up to its end marker or a silence.
+// Either way the keys after it are keys again.
+TEST(KeyDecoder, APasteThatNeverEndsGivesTheKeysBack) {
+  const std::string big(70000, 'a');
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, std::string>> feeds;  // time, bytes
+    int64_t tickAt;
+    size_t pasteSize;
+    std::string keys;  // what arrives as keys after the tick, from "q" fed at tickAt
+  } cases[] = {
+      {"silence", {{0, "\x1b[200~abc"}}, 1000, 3, "q"},
+      {"silence after a held-back marker start", {{0, "\x1b[200~abc\x1b[20"}}, 1000, 3, "q"},
+      {"data keeps it open", {{0, "\x1b[200~ab"}, {900, "c"}}, 1900, 3, "q"},
+      {"size limit, then its end", {{0, "\x1b[200~" + big + "BBB\x1b[201~z"}}, 0, 65536, "zq"},
+      {"size limit, then silence", {{0, "\x1b[200~" + big}, {500, "BBB"}}, 1500, 65536, "q"},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    std::string out;
+    for (const auto& [at, bytes] : c.feeds) {
+      d.Tick(at, out);
+      d.Feed(bytes, at, out);
+    }
+    if (c.tickAt > 0) {
+      EXPECT_TRUE(d.InPaste()) << c.what;
+      EXPECT_EQ(d.MsUntilDeadline(c.tickAt - 1), 1) << c.what;
+      d.Tick(c.tickAt - 1, out);
+      EXPECT_TRUE(d.InPaste()) << c.what;
+    }
+    d.Tick(c.tickAt, out);
+    EXPECT_FALSE(d.InPaste()) << c.what;
+    d.Feed("q", c.tickAt, out);
+    EXPECT_EQ(out, c.keys) << c.what;
+    std::string paste;
+    ASSERT_TRUE(d.TakePaste(paste)) << c.what;
+    EXPECT_EQ(paste.size(), c.pasteSize) << c.what;
+    EXPECT_EQ(paste.find('B'), std::string::npos) << c.what;
+    EXPECT_FALSE(d.TakePaste(paste)) << c.what;
   }
 }
 

@@ -82,6 +82,16 @@ TEST_F(Keyboard, TerminalPasteArrivesAsPaste) {
   EXPECT_EQ(text, "x\xB0");
 }
 
+TEST_F(Keyboard, KeysReadWithAPasteStayInTheirPlace) {
+  PushTerminalBytes("x\x1b[200~abc\x1b[201~\r");
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_FALSE(KeyPressed());  // the paste comes before Enter
+  std::string text;
+  ASSERT_TRUE(TakePastedText(text));
+  EXPECT_EQ(text, "abc");
+  EXPECT_EQ(ReadKey(), '\r');
+}
+
 TEST_F(Keyboard, UseHeadlessBackendStartsAFreshCopy) {
   Write("Z");
   PresentNow();
