@@ -164,11 +164,33 @@ class SizeForCurses {
 
 }  // namespace
 
-bool CursesStart(FILE* out, FILE* in, int rows, int cols) {
+bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
+  const char* term = std::getenv("TERM");
+  const std::string name = term ? term : "";
   // Cells are wide characters; curses needs a locale that can encode them.
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  // Asked of terminfo first: a newterm that fails leaves its memory behind,
+  // and a terminal that cannot put the cursor anywhere cannot show a screen
+  // of cells (what curses made of it would be a heap of lines).
+  if (name.empty()) {
+    why = "TERM is not set";
+    return false;
+  }
+  int err = 0;
+  if (setupterm(name.c_str(), fileno(out), &err) != OK) {
+    why = "unknown terminal type \"" + name + "\"";
+    return false;
+  }
+  char* cup = tigetstr(const_cast<char*>("cup"));
+  bool addressable = cup && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    why = "the terminal type \"" + name + "\" cannot position the cursor; VARDO needs a full-screen terminal";
+    return false;
+  }
 
   // Curses measures the terminal on its output stream, which is our relay
   // pipe; it would take the terminfo size (24 lines) and set a scroll region
@@ -176,7 +198,10 @@ bool CursesStart(FILE* out, FILE* in, int rows, int cols) {
   SizeForCurses size(rows, cols);
   Screen = newterm(nullptr, out, in);
   size.Restore();
-  if (!Screen) return false;
+  if (!Screen) {
+    why = "unknown terminal type \"" + name + "\"";
+    return false;
+  }
   set_term(Screen);
   // Input is read elsewhere; curses must not look for typeahead on its
   // input stream, or it would break off updates.

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <string>
 
-// Starts curses on `out` (output only: curses never reads input).
-bool CursesStart(FILE* out, FILE* in, int rows, int cols);
+// Starts curses on `out` (output only: curses never reads input). False, and
+// why, for a terminal type terminfo does not know or one without cursor addressing.
+bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why);
 // Shows the frame; only cells that differ from the last one shown are drawn.
 void CursesPresent(const uint8_t* video, int curX, int curY, bool cursorVisible);
 // The terminal's new size; the next present redraws everything.

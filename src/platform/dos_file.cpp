@@ -79,6 +79,24 @@ int ApplySharing(int fd, uint8_t mode) {
   return 0;
 }
 
+constexpr int NotRegular = -2;
+
+// Opens a regular file, never waiting: a pipe, socket or device put where a
+// data file belongs would block the open or every read (a FIFO until some
+// writer comes). Returns the descriptor, -1 with errno, or NotRegular.
+int OpenRegular(const std::string& host, int flags) {
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  // The name may have been replaced since it was looked at.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return NotRegular;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 void Prepare(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
   lastOpenLocked = false;
   CloseFile(f);
@@ -122,12 +140,12 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   bool writing = access != 0;
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return HostError(errno, host);
-  if (S_ISDIR(st.st_mode)) return DosErr::AccessDenied;
+  if (!S_ISREG(st.st_mode)) return DosErr::AccessDenied;
   // Root could write anyway; DOS honours the read-only attribute for everyone.
   if (writing && !OwnerMayWrite(st)) return DosErr::AccessDenied;
   int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-  int fd = open(host.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return HostError(errno, host);
+  int fd = OpenRegular(host, flags);
+  if (fd < 0) return fd == NotRegular ? DosErr::AccessDenied : HostError(errno, host);
   err = ApplySharing(fd, mode);
   if (err) {
     close(fd);
@@ -146,12 +164,13 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   if (ReadOnlyMode) return DosErr::AccessDenied;
   struct stat st;
   if (stat(host.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return DosErr::AccessDenied;
+    if (!S_ISREG(st.st_mode) || !OwnerMayWrite(st)) return DosErr::AccessDenied;
   } else if (errno != ENOENT) {
     return HostError(errno, host);
   }
   JournalBeforeCreate(host, dosName);
-  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int fd = OpenRegular(host, O_RDWR | O_CREAT);
+  if (fd == NotRegular) return DosErr::AccessDenied;
   if (fd < 0) return errno == ENOENT ? DosErr::PathNotFound : HostError(errno, host);
   // Empty it only once we know no other program holds it.
   if (HeldExclusively(fd)) {

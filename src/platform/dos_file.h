@@ -26,6 +26,8 @@ struct DosFile {
 // Opens an existing file. Returns 0 or the DOS error number; never throws.
 // A write mode on a read-only file (owner write bit clear) is error 5, also
 // as root. A whole-file write lock held by another process is error 5.
+// Anything that is not a regular file (directory, pipe, socket, device) is
+// error 5 at once, as a plain permission error: opening never blocks.
 // An open of a file that is already open closes it first. Deny-write (22h)
 // holds a whole-file read lock while open; deny-none takes no lock.
 int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize);

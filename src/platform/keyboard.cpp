@@ -8,6 +8,7 @@
 #include <deque>
 #include <limits>
 
+#include "platform/dos_file.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -76,6 +77,14 @@ void PollTerminal(int timeoutMs) {
 
 bool KeyNext() { return !Queue.empty() && !Queue.front().isPaste; }
 
+// A hung-up terminal ends the program quietly. Only the waits look, so a
+// hang-up never cuts a multi-step change in the data files short.
+void EndIfHungUp() {
+  if (!TerminalHangupPending()) return;
+  EndTerminalSession();
+  std::exit(129);
+}
+
 }  // namespace
 
 bool KeyPressed() {
@@ -107,11 +116,22 @@ void WaitForInput() {
     if (Queue.empty()) throw KeyScriptExhausted{};
     return;
   }
-  if (TerminalHangupPending()) {
-    EndTerminalSession();
-    std::exit(129);
-  }
+  EndIfHungUp();
   PollTerminal(Decoder.MsUntilDeadline(NowMs()));
+}
+
+void WaitMs(unsigned ms) {
+  if (Backend().IsHeadless()) {
+    DelayMs(ms);
+    return;
+  }
+  const int64_t deadline = NowMs() + int64_t(ms);
+  for (;;) {
+    EndIfHungUp();
+    int64_t left = deadline - NowMs();
+    if (left <= 0) return;
+    PollTerminal(int(left));  // keys typed meanwhile wait in the queue
+  }
 }
 
 void PresentThrottled() {

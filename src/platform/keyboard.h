@@ -13,6 +13,10 @@ uint8_t ReadKey();
 // Blocks until input, a resize or a timeout arrives; presents the screen first.
 // An idle program uses no CPU.
 void WaitForInput();
+// Waits `ms` milliseconds (the DOS Delay of the program's own waits). Keys
+// typed meanwhile are kept; a hang-up of the terminal ends the program
+// quietly at once, as at the key wait.
+void WaitMs(unsigned ms);
 // Presents video memory now if the last present was more than 50 ms ago
 // (long operations call it after progress lines).
 void PresentThrottled();

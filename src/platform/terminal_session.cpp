@@ -402,10 +402,8 @@ bool StartTerminalSessionOn(int inFd, int outFd) {
   if (!S.cursesOut || !S.cursesIn) return Fail("cannot open the screen's streams");
   int rows, cols;
   ReadSize(rows, cols);
-  if (!CursesStart(S.cursesOut, S.cursesIn, rows, cols)) {
-    const char* term = std::getenv("TERM");
-    return Fail(std::string("unknown terminal type \"") + (term ? term : "") + "\"");
-  }
+  std::string why;
+  if (!CursesStart(S.cursesOut, S.cursesIn, rows, cols, why)) return Fail(why);
   S.cursesStarted = true;
 
   S.clearOnExit = CursesCapability("rmcup").empty() ? CursesCapability("clear") : "";

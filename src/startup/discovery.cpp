@@ -47,7 +47,7 @@ void ReadRecordFile(const ShortString& name, uint8_t* record, uint32_t size) {
       toldLocked = true;
     }
     PresentNow();
-    DelayMs(500);
+    WaitMs(500);
   }
   ReadRecord(f, record);
   CloseFile(f);

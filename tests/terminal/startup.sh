@@ -72,6 +72,14 @@ term_capture | head -n 1 | grep -q "v0.07" || term_fail "closing line not at the
 term_capture | grep -q "FILE-MANAGER" && term_fail "the program's screen was left behind"
 term_cleanup
 
+# A terminal that cannot position the cursor is refused with a reason and status 1.
+term_start "$TERM_NAME" bash -c "env TERM=dumb EZY=$DIR/bbs $BUILD/vardo; echo EXIT=\$?; sleep 30" || term_fail "tmux did not start"
+term_wait_for "EXIT=" || term_fail "TERM=dumb: the program did not end"
+term_expect_screen "EXIT=1" "TERM=dumb: exit status"
+term_expect_screen "cannot position the cursor" "TERM=dumb: the reason"
+term_capture | grep -q "v0.07" && term_fail "TERM=dumb: the program ran"
+term_cleanup
+
 # --help and --version answer on standard output and leave the screen alone.
 term_start "$TERM_NAME" bash -c "$BUILD/vardo --version; echo V=\$?; $BUILD/vardo --help | head -n 1; echo H=\$?; sleep 30" \
   || term_fail "tmux did not start"

@@ -1,12 +1,15 @@
 // DOS-style files: error numbers, read-only rules, record I/O, sharing locks, directory search.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -65,6 +68,37 @@ TEST_F(DosFileTest, OpenReportsDosErrorNumbers) {
     EXPECT_EQ(f.IsOpen(), c.expected == 0) << c.name;
     CloseFile(f);
   }
+}
+
+// A pipe, socket or device where a data file belongs is a permission error
+// at once: never waited for (a FIFO would block the open until a writer came).
+TEST_F(DosFileTest, WhatIsNoRegularFileIsAccessDeniedAtOnce) {
+  ASSERT_EQ(mkfifo(Host("FIFO.EZY").c_str(), 0644), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  struct sockaddr_un addr {};
+  addr.sun_family = AF_UNIX;
+  std::string sockPath = Host("SOCK.EZY");
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sockPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  alarm(10);  // a blocked open ends the test instead of hanging it
+  for (const char* name : {"C:\\FIFO.EZY", "C:\\fifo.ezy", "C:\\SOCK.EZY", "Z:\\DEV\\NULL"}) {
+    for (uint8_t mode : {OpenMode::ReadDenyNone, OpenMode::ReadWriteDenyNone, OpenMode::ReadWriteDenyWrite}) {
+      DosFile f;
+      EXPECT_EQ(OpenFile(f, name, mode, 1), 5) << name << " mode " << int(mode);
+      EXPECT_FALSE(LastOpenWasLocked()) << name;
+      EXPECT_FALSE(f.IsOpen()) << name;
+    }
+  }
+  DosFile f;
+  EXPECT_EQ(CreateFile(f, "C:\\FIFO.EZY", 1), 5);
+  EXPECT_FALSE(f.IsOpen());
+  alarm(0);
+  struct stat st;
+  ASSERT_EQ(stat(Host("FIFO.EZY").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  close(sock);
 }
 
 TEST_F(DosFileTest, OpenOrDieThrowsTheNumberAndTheName) {

@@ -211,4 +211,41 @@ TEST_F(TerminalOutput, KeysTypedWhileTheNoticeShowsAreDropped) {
   EXPECT_EQ(ReadKey(), 'w');
 }
 
+// A terminal type terminfo does not know, or one that cannot address the
+// cursor, is refused before anything reaches the terminal.
+TEST(TerminalRefusal, TerminalsThatCannotShowTheScreenAreRefused) {
+  const char* oldTerm = std::getenv("TERM");
+  const std::string saved = oldTerm ? oldTerm : "";
+  struct Case {
+    const char* term;
+    const char* why;
+  } cases[] = {
+      {"dumb", "cannot position the cursor"},
+      {"no-such-terminal-type", "unknown terminal type \"no-such-terminal-type\""},
+  };
+  for (const Case& c : cases) {
+    int master = -1, slave = -1;
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) GTEST_SKIP() << "no pseudo-terminals here";
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    setenv("TERM", c.term, 1);
+    EXPECT_FALSE(StartTerminalSessionOn(slave, slave)) << c.term;
+    EXPECT_NE(TerminalSessionError().find(c.why), std::string::npos) << TerminalSessionError();
+    EXPECT_FALSE(TerminalSessionActive());
+    EXPECT_TRUE(Backend().IsHeadless());
+    struct termios after {};
+    tcgetattr(slave, &after);
+    EXPECT_NE(after.c_lflag & ICANON, 0u) << c.term;
+    char buf[256];
+    EXPECT_LE(read(master, buf, sizeof buf), 0) << c.term << ": bytes reached the terminal";
+    close(master);
+    close(slave);
+  }
+  if (oldTerm) setenv("TERM", saved.c_str(), 1);
+  else unsetenv("TERM");
+  UseHeadlessBackend();
+}
+
 }  // namespace
