@@ -246,4 +246,15 @@ std::string DosPathFromHost(const std::string& hostPath) {
   return out.substr(0, DosPathMax);
 }
 
+std::string DosPathOnNoDrive(const std::string& hostPath) {
+  LoadDrives();
+  std::string rest = NormaliseHost(hostPath).substr(1);
+  for (char& c : rest)
+    if (c == '/') c = '\\';
+  for (int i = 0; i < 26; ++i)
+    if (drives.root[i].empty()) return (std::string(1, char('A' + i)) + ":\\" + rest).substr(0, DosPathMax);
+  // Every letter is mapped: a path that climbs above its root reaches nothing either.
+  return (std::string("A:\\..\\") + rest).substr(0, DosPathMax);
+}
+
 void ResetDriveMappings() { drives.loaded = false; }

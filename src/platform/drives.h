@@ -30,5 +30,11 @@ std::string HostPath(const std::string& dosPath, int* err = nullptr);
 // without trailing backslash except at a root; "" when no drive holds it.
 std::string DosPathFromHost(const std::string& hostPath);
 
+// A DOS spelling for a host path that no drive holds, which reaches nothing:
+// the path on the first drive letter that is not mapped ("A:\SRV\BBS"), so
+// every file under it is "path not found" and never one of another directory.
+// Not to be expanded (with every letter mapped it climbs above a root).
+std::string DosPathOnNoDrive(const std::string& hostPath);
+
 // Re-reads the drive mappings from the environment (tests change them).
 void ResetDriveMappings();

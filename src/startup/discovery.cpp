@@ -82,16 +82,21 @@ ShortString NodeFileName(const ShortString& base) {
 
 void DiscoverInstallation() {
   ShortString path = EnvValue("EZY");
+  bool onNoDrive = false;
   if (path.empty()) {
     path = CurrentDosDirectory();
   } else if (path[0] == '/') {
     // A Linux user names the directory as a host path; it has a DOS form on
-    // the drive whose root contains it.
-    path = DosPathFromHost(path);
+    // the drive whose root contains it. One that no drive holds is an
+    // unusable system directory like any missing one, never another directory.
+    ShortString dos = Capped(DosPathFromHost(path));
+    onNoDrive = dos.empty();
+    path = onNoDrive ? Capped(DosPathOnNoDrive(path)) : dos;
   }
-  int err = 0;
-  SystemPath = ExpandDosPath(WithBackslash(UpperCase(path)), &err);
-  SystemPath = WithBackslash(SystemPath);
+  // Upper case after the expansion too: a relative path takes the current
+  // directory in its host spelling.
+  path = WithBackslash(UpperCase(path));
+  SystemPath = onNoDrive ? path : WithBackslash(UpperCase(Capped(ExpandDosPath(path))));
   SetJournalInstallation(HostPath(SystemPath));
 
   NodeNumber = 1;

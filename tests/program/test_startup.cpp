@@ -43,13 +43,13 @@ class Startup : public ::testing::Test {
   fs::path dir;
   void SetUp() override {
     dir = MakeTempDir();
-    for (const char* v : {"EZY", "TASK", "PLOVER", "VARDO_DRIVE_D"}) unsetenv(v);
+    for (const char* v : {"EZY", "TASK", "PLOVER", "VARDO_DRIVE_D", "VARDO_DRIVE_Z"}) unsetenv(v);
     ResetGlobalState();
     ResetExitLines();
     UseHeadlessBackend();
   }
   void TearDown() override {
-    for (const char* v : {"EZY", "TASK", "PLOVER", "VARDO_DRIVE_D"}) unsetenv(v);
+    for (const char* v : {"EZY", "TASK", "PLOVER", "VARDO_DRIVE_D", "VARDO_DRIVE_Z"}) unsetenv(v);
     ResetGlobalState();
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     RemoveTree(dir.string());
@@ -233,13 +233,57 @@ TEST_F(Startup, SystemPathFromEzy) {
     DiscoverInstallation();
     EXPECT_EQ(SystemPath, "D:\\BBS\\") << ezy;
   }
-  // Unset: the current directory.
-  unsetenv("EZY");
+  // Unset: the current directory. A relative path is taken against it; the
+  // host spells them in lower case, the system path is upper case all through.
+  fs::create_directories(dir / "bbs" / "node" / "sub");
   fs::path old = fs::current_path();
   fs::current_path(dir / "bbs");
+  const std::pair<const char*, const char*> relative[] = {
+      {nullptr, "D:\\BBS\\"}, {"node", "D:\\BBS\\NODE\\"}, {"node/sub/..", "D:\\BBS\\NODE\\"}};
+  for (const auto& [ezy, expected] : relative) {
+    if (ezy) setenv("EZY", ezy, 1);
+    else unsetenv("EZY");
+    DiscoverInstallation();
+    EXPECT_EQ(SystemPath, expected) << (ezy ? ezy : "(unset)");
+  }
+  // A host path on drive D:.
+  setenv("EZY", (dir / "bbs" / "node").c_str(), 1);
   DiscoverInstallation();
   fs::current_path(old);
-  EXPECT_EQ(SystemPath, "D:\\BBS\\");
+  EXPECT_EQ(SystemPath, "D:\\BBS\\NODE\\");
+}
+
+// A host path that no drive holds is an unusable system directory, reported
+// as one; the current directory never stands in for it.
+TEST_F(Startup, HostPathOnNoDriveIsAnInvalidSystemPath) {
+  fs::create_directories(dir / "d" / "cur");
+  fs::create_directories(dir / "z");
+  setenv("VARDO_DRIVE_D", (dir / "d").c_str(), 1);
+  setenv("VARDO_DRIVE_Z", (dir / "z").c_str(), 1);
+  ResetDriveMappings();
+  fs::path outside = dir / "outside";
+  WriteBytes(outside / "CONFIG.EZY", 6144, 5);
+  WriteBytes(outside / "CONSTANT.EZY", 1609, 5);
+  setenv("EZY", outside.c_str(), 1);
+  fs::path old = fs::current_path();
+  fs::current_path(dir / "d" / "cur");
+  const std::vector<std::string> invalid = {"\xFE System Path Invalid.", "\xFE Please Change EZY Environment Variable.",
+                                            "\xFE CONFIG.EZY not found", "\xFE Use CONFIG.EXE to Create it",
+                                            "\xFE Won't use EZYCOM"};
+  ResetExitLines();
+  DiscoverInstallation();
+  EXPECT_EQ(ExitLines(), invalid);
+  EXPECT_EQ(SystemPath.rfind("D:\\CUR", 0), std::string::npos) << SystemPath;
+  // A complete installation in the current directory is not read either:
+  // its CONFIG.EZY counts (as always), CONSTANT.EZY only from the system path.
+  WriteBytes(dir / "d" / "cur" / "CONFIG.EZY", 6144, 7);
+  WriteBytes(dir / "d" / "cur" / "CONSTANT.EZY", 1609, 7);
+  ResetExitLines();
+  DiscoverInstallation();
+  fs::current_path(old);
+  EXPECT_EQ(ExitLines().front(), "\xFE CONSTANT.EZY not found");
+  EXPECT_EQ(ConfigRecord[0], 0);
+  EXPECT_EQ(ConstantRecord[0], 0);
 }
 
 TEST_F(Startup, NodeSpecificConfigAndLocalConfig) {

@@ -133,6 +133,26 @@ TEST_F(DrivesTest, HostPathsGetADosForm) {
   EXPECT_EQ(DosPathFromHost(root + "x/EZY"), sibling);
 }
 
+// A host path outside every drive gets a spelling that reaches nothing.
+TEST_F(DrivesTest, AHostPathOnNoDriveReachesNothing) {
+  MakeHostDirs(root + "/z");
+  setenv("VARDO_DRIVE_Z", (root + "/z").c_str(), 1);
+  setenv("VARDO_DRIVE_A", (root + "/a").c_str(), 1);
+  ResetDriveMappings();
+  EXPECT_EQ(DosPathFromHost(savedCwd), "");
+  std::string dos = DosPathOnNoDrive("/tmp//x/../bbs/");
+  EXPECT_EQ(dos, "B:\\tmp\\bbs");
+  int err = 0;
+  HostPath(dos + "\\CONFIG.EZY", &err);
+  EXPECT_EQ(err, 3);
+  for (char c = 'A'; c <= 'Z'; ++c) setenv((std::string("VARDO_DRIVE_") + c).c_str(), (root + "/z").c_str(), 1);
+  ResetDriveMappings();
+  EXPECT_EQ(DosPathFromHost("/tmp/bbs"), "");
+  dos = DosPathOnNoDrive("/tmp/bbs");
+  HostPath(dos + "\\CONFIG.EZY", &err);
+  EXPECT_EQ(err, 3) << dos;
+}
+
 TEST_F(DrivesTest, ComponentsAreFoundRegardlessOfCase) {
   MakeHostDirs(root + "/Ezy/Files");
   WriteHostFile(root + "/Ezy/Files/FLH00001.BBS", "x");
