@@ -6,6 +6,7 @@
 #include "bbsdata/file_names.h"
 #include "bbsdata/records.h"
 #include "bbsdata/reference_repairs.h"
+#include "bbsdata/whole_file.h"
 #include "screen/text_helpers.h"
 
 namespace {
@@ -21,7 +22,7 @@ void CopyFileHeaders(uint16_t source, uint16_t target) {
   CreateFileOrDie(out, FileListFileName(target, 1), FileHeaderRecord::size);
   ClosingGuard closeOut{out};
   const ShortString from = FileListFileName(source, 1);
-  if (FileExists(from)) {
+  if (CopySourceExists(from)) {
     DosFile in;
     OpenFileOrDie(in, from, OpenMode::ReadWriteDenyNone, FileHeaderRecord::size);
     ClosingGuard closeIn{in};

@@ -29,7 +29,18 @@ ShortString DirectoryPart(const ShortString& pattern) {
   return cut == ShortString::npos ? ShortString() : pattern.substr(0, cut + 1);
 }
 
+bool NothingFound(int searchError) {
+  return searchError == DosErr::FileNotFound || searchError == DosErr::PathNotFound ||
+         searchError == DosErr::NoMoreFiles;
+}
+
 }  // namespace
+
+bool CopySourceExists(const ShortString& path) {
+  if (FileExists(path)) return true;
+  if (!NothingFound(LastFileExistsError())) ThrowRunTimeError(LastFileExistsError(), "searching", path);
+  return false;
+}
 
 void CopyWholeFile(const ShortString& source, const ShortString& target) {
   // Creating the target first would empty the source when both name one file.
@@ -40,7 +51,7 @@ void CopyWholeFile(const ShortString& source, const ShortString& target) {
   ClosingGuard closeOut{out};
   // The whole name is tested: a shortened one would miss a long per-area
   // name, leave the target empty, and the move would then delete the source.
-  if (FileExists(source)) {
+  if (CopySourceExists(source)) {
     DosFile in;
     OpenFileOrDie(in, source, OpenMode::ReadWriteDenyNone, 1);
     ClosingGuard closeIn{in};
@@ -70,4 +81,5 @@ void DeleteMatchingFiles(const ShortString& pattern) {
     }
     rc = FindNext(rec);
   }
+  if (!NothingFound(rc)) ThrowRunTimeError(rc, "searching", pattern);
 }

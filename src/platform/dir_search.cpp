@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int NoMoreFiles = 18;
-
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // "*" is any run of characters, "?" any one; letters match in either case.
@@ -71,7 +69,7 @@ int FindFirst(const std::string& dosPattern, uint8_t attrMask, SearchRec& rec) {
   rec.matches.clear();
   rec.next = 0;
   static_cast<DirEntry&>(rec) = DirEntry{};
-  if (int fault = FileOpFault(FileOp::Search)) return fault;
+  if (int fault = FileOpFault(FileOp::Search, dosPattern)) return fault;
   DosPathParts p = SplitDosPath(dosPattern);
   if (p.drive == '\0' || p.err != 0 || p.climbedAboveRoot) return DosErr::PathNotFound;
   std::string pattern;
@@ -106,7 +104,7 @@ int FindFirst(const std::string& dosPattern, uint8_t attrMask, SearchRec& rec) {
 }
 
 int FindNext(SearchRec& rec) {
-  if (rec.next >= rec.matches.size()) return NoMoreFiles;
+  if (rec.next >= rec.matches.size()) return DosErr::NoMoreFiles;
   static_cast<DirEntry&>(rec) = rec.matches[rec.next++];
   return 0;
 }

@@ -115,7 +115,7 @@ off_t ByteOffset(const DosFile& f) { return off_t(f.position * f.recordSize); }
 // The test-only failure point (fault_injection.h): true when the transfer is
 // to come back short; an injected error ends the program as a real one would.
 bool InjectedShortTransfer(FileOp op, const DosFile& f, const char* operation) {
-  const int fault = FileOpFault(op);
+  const int fault = FileOpFault(op, f.dosName);
   if (fault == FaultShortCount) return true;
   if (fault != FaultNone) ThrowRunTimeError(fault, operation, f.dosName);
   return false;
@@ -127,7 +127,7 @@ bool LastOpenWasLocked() { return lastOpenLocked; }
 
 int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
   Prepare(f, dosName, mode, recordSize);
-  if (int fault = FileOpFault(FileOp::Open)) return fault;
+  if (int fault = FileOpFault(FileOp::Open, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
   if (err) return err;
@@ -157,7 +157,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
 
 int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   Prepare(f, dosName, 0x02, recordSize);
-  if (int fault = FileOpFault(FileOp::Create)) return fault;
+  if (int fault = FileOpFault(FileOp::Create, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
   if (err) return err;
@@ -283,7 +283,7 @@ void WriteRecord(DosFile& f, const void* buf) {
 
 void TruncateAtPosition(DosFile& f) {
   RequireOpen(f, "truncating");
-  if (int fault = FileOpFault(FileOp::Truncate)) ThrowRunTimeError(fault, "truncating", f.dosName);
+  if (int fault = FileOpFault(FileOp::Truncate, f.dosName)) ThrowRunTimeError(fault, "truncating", f.dosName);
   struct stat st;
   if (fstat(f.fd, &st) != 0) ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   if ((f.mode & 0x07) == 0 || !OwnerMayWrite(st)) {
@@ -296,7 +296,7 @@ void TruncateAtPosition(DosFile& f) {
 }
 
 int DeleteDosFile(const std::string& dosName) {
-  if (int fault = FileOpFault(FileOp::Delete)) return fault;
+  if (int fault = FileOpFault(FileOp::Delete, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
   if (err) return err;

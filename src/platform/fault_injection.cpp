@@ -18,16 +18,20 @@ FileFault fault;
 bool crashArmed = false;
 uint64_t crashAt = 0;
 int crashCode = 0;
+bool struck = false;
+std::string struckName;
 
 size_t Index(FileOp op) { return size_t(op); }
 
 }  // namespace
 
-int fault_detail::Hit(FileOp op) {
+int fault_detail::Hit(FileOp op, const std::string& dosName) {
   const uint64_t n = ++counts[Index(op)];
   if (crashArmed && op == FileOp::Write && n == crashAt) _exit(crashCode);
   if (!faultArmed || op != fault.op || n != fault.nth) return FaultNone;
   faultArmed = false;  // one failure; a later retry of the same kind goes through
+  struck = true;
+  struckName = dosName;
   if (fault.shortCount && (op == FileOp::Read || op == FileOp::Write)) return FaultShortCount;
   return fault.dosError;
 }
@@ -36,6 +40,8 @@ void ArmFileFault(const FileFault& f) {
   counts.fill(0);
   fault = f;
   faultArmed = true;
+  struck = false;
+  struckName.clear();
   fault_detail::hooksOn = true;
 }
 
@@ -54,9 +60,15 @@ void CountFileOps() {
 
 uint64_t FileOpCount(FileOp op) { return counts[Index(op)]; }
 
+bool FileFaultStruck() { return struck; }
+
+const std::string& FileFaultName() { return struckName; }
+
 void ResetFaultInjection() {
   counts.fill(0);
   faultArmed = false;
   crashArmed = false;
+  struck = false;
+  struckName.clear();
   fault_detail::hooksOn = false;
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class FileOp : uint8_t { Open, Create, Read, Write, Truncate, Delete, Rename, Search };
 constexpr size_t FileOpKinds = 8;
@@ -23,12 +24,15 @@ constexpr int FaultShortCount = -1;
 
 namespace fault_detail {
 extern bool hooksOn;
-int Hit(FileOp op);
+int Hit(FileOp op, const std::string& dosName);
 }  // namespace fault_detail
 
-// Called by the file layer before each operation: FaultNone to go on,
-// FaultShortCount, or the DOS error number to fail with.
-inline int FileOpFault(FileOp op) { return fault_detail::hooksOn ? fault_detail::Hit(op) : FaultNone; }
+// Called by the file layer before each operation on the DOS name it works on
+// (the pattern, for a search): FaultNone to go on, FaultShortCount, or the
+// DOS error number to fail with.
+inline int FileOpFault(FileOp op, const std::string& dosName) {
+  return fault_detail::hooksOn ? fault_detail::Hit(op, dosName) : FaultNone;
+}
 
 // Arms one fault (replacing an armed one); counting starts with it.
 void ArmFileFault(const FileFault& fault);
@@ -40,5 +44,9 @@ void ArmCrashAtWrite(uint64_t nth, int exitCode);
 void CountFileOps();
 // Operations of a kind since the last CountFileOps, ArmFileFault or ArmCrashAtWrite.
 uint64_t FileOpCount(FileOp op);
+// Whether the armed fault has struck since it was armed, and the DOS name
+// of the operation it struck, so a test can expect the error to name it.
+bool FileFaultStruck();
+const std::string& FileFaultName();
 // Off: nothing armed, nothing counted.
 void ResetFaultInjection();

@@ -87,6 +87,19 @@ TEST_F(FaultInjectionTest, TheNthOperationOfEachKindFailsWithTheChosenError) {
   EXPECT_EQ(ReadHostFile(root + "/A.DAT").size(), 36u);  // the third truncation went through
 }
 
+TEST_F(FaultInjectionTest, TheFaultRemembersTheFileItStruck) {
+  ArmFileFault({FileOp::Search, 2, 5, false});
+  SearchRec rec;
+  EXPECT_EQ(FindFirst("C:\\*.DAT", FileAttr::Archive, rec), 0);
+  EXPECT_FALSE(FileFaultStruck());
+  EXPECT_EQ(FindFirst("C:\\A.*", FileAttr::Archive, rec), 5);
+  EXPECT_TRUE(FileFaultStruck());
+  EXPECT_EQ(FileFaultName(), "C:\\A.*");
+  ArmFileFault({FileOp::Open, 1, 2, false});
+  EXPECT_FALSE(FileFaultStruck());
+  EXPECT_EQ(FileFaultName(), "");
+}
+
 TEST_F(FaultInjectionTest, ShortCountsTransferNothingAndReportNoError) {
   DosFile f;
   OpenFileOrDie(f, "C:\\A.DAT", OpenMode::ReadWriteDenyNone, 4);
