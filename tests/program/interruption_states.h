@@ -1,6 +1,7 @@
 // Whether the files an interrupted operation left stand between two of its
 // consecutive steps: the states an interruption may leave, and no other.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,30 @@ inline int ExactStateOf(const std::vector<FileSnapshot>& states, const FileSnaps
   for (size_t k = 0; k < states.size(); ++k)
     if (states[k] == actual) return int(k);
   return -1;
+}
+
+// For repairs that rewrite records in place one at a time: 0 when every
+// file has its length before or after and each of its records of `size`
+// bytes is as before or as after, else -1.
+inline int RecordsOfEither(const FileSnapshot& before, const FileSnapshot& after, const FileSnapshot& actual,
+                           size_t size) {
+  std::vector<std::string> names;
+  for (const FileSnapshot* s : {&before, &after, &actual})
+    for (const auto& [name, bytes] : *s) names.push_back(name);
+  for (const std::string& name : names) {
+    const std::string *b = Find(before, name), *a = Find(after, name), *x = Find(actual, name);
+    if (!x) {
+      if (b && a) return -1;
+      continue;
+    }
+    if ((b && *x == *b) || (a && *x == *a)) continue;
+    if (!b || !a || b->size() != a->size() || x->size() != a->size()) return -1;
+    for (size_t at = 0; at < x->size(); at += size) {
+      const size_t n = std::min(size, x->size() - at);
+      if (x->compare(at, n, *b, at, n) != 0 && x->compare(at, n, *a, at, n) != 0) return -1;
+    }
+  }
+  return 0;
 }
 
 }  // namespace interruption

@@ -16,6 +16,7 @@
 #include "panes/entry_operations.h"
 #include "platform/fault_injection.h"
 #include "screen/text_helpers.h"
+#include "tools/tools.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -51,7 +52,8 @@ struct WriteOperation {
   Steps steps;   // its steps; none: one write, so the files as before or as after
   bool multiStep = false;       // a step may stop part-way (copies, renumbering)
   bool writesFailedElsewhere = false;
-  std::function<void(WriteFaultTest&)> tweak = nullptr;
+  // The bulk repairs: each record of its files as before or as after, in any mix.
+  size_t recordSize = 0;
 };
 
 const std::string EditKeys = Enter + "Q" + Enter + "\x1B";
@@ -115,7 +117,7 @@ class WriteFaultTest : public TransferTest {
 
   void Sweep(const WriteOperation& w, uint64_t& injected) {
     SCOPED_TRACE(w.name);
-    Install(w.tweak ? std::function<void()>([&] { w.tweak(*this); }) : nullptr);
+    Install();
     w.place(*this);
     CountFileOps();
     std::string named;
@@ -138,7 +140,7 @@ class WriteFaultTest : public TransferTest {
       for (uint64_t n = 1; n <= counts[size_t(f.op)]; ++n) {
         SCOPED_TRACE(std::string(f.name) + " " + std::to_string(n) + " of " +
                      std::to_string(counts[size_t(f.op)]));
-        Install(w.tweak ? std::function<void()>([&] { w.tweak(*this); }) : nullptr);
+        Install();
         w.place(*this);
         ArmFileFault({f.op, n, f.error, f.shortCount});
         named.clear();
@@ -154,8 +156,9 @@ class WriteFaultTest : public TransferTest {
             EXPECT_EQ(code, f.expected) << named;
             EXPECT_EQ(UpperCase(named), UpperCase(FileFaultName()));
           }
-          const int state = w.multiStep ? interruption::StateOf(states, actual)
-                                        : interruption::ExactStateOf(states, actual);
+          const int state = w.recordSize ? interruption::RecordsOfEither(before, after, actual, w.recordSize)
+                            : w.multiStep ? interruption::StateOf(states, actual)
+                                          : interruption::ExactStateOf(states, actual);
           EXPECT_GE(state, 0) << SnapshotDifference(before, actual);
         }
         ResetGlobalState();
@@ -286,6 +289,34 @@ std::vector<WriteOperation> Moves() {
   };
 }
 
+std::vector<WriteOperation> Tools() {
+  auto tool = [](std::string keys, void (*tool)()) {
+    return [keys, tool] {
+      PushKeys(keys);
+      tool();
+    };
+  };
+  auto begin = [](WriteFaultTest& t) { t.Begin(); };
+  // The uploader of area 1's first file, under another name everywhere.
+  static std::string uploader;
+  auto beginRename = [](WriteFaultTest& t) {
+    const std::string first = ReadHostFile(t.Host(HeaderFileOf(1))).substr(35, 36);
+    uploader = first.substr(1, size_t(uint8_t(first[0])));
+    t.Begin();
+  };
+  WriteOperation rename{"rename an uploader", beginRename,
+                        [] {
+                          PushKeys(uploader + Enter + "Operator" + Enter);
+                          RenameUploader();
+                        },
+                        {}};
+  WriteOperation names{"set the FILES.BBS entries", begin, tool("", SetFilesBbsNames), {}};
+  WriteOperation replace{"replace in the paths", begin, tool("\\files\\" + Enter + "\\DL\\" + Enter, ReplaceInPaths), {}};
+  rename.recordSize = 128;
+  names.recordSize = replace.recordSize = 256;
+  return {rename, names, replace};
+}
+
 void SweepAll(WriteFaultTest& t, const std::vector<WriteOperation>& operations) {
   uint64_t injected = 0;
   for (const WriteOperation& w : operations) t.Sweep(w, injected);
@@ -297,5 +328,6 @@ TEST_F(WriteFaultTest, RecordEditorWriteBack) { SweepAll(*this, RecordEdits()); 
 TEST_F(WriteFaultTest, Copy) { SweepAll(*this, Copies()); }
 TEST_F(WriteFaultTest, Erase) { SweepAll(*this, Erasures()); }
 TEST_F(WriteFaultTest, Move) { SweepAll(*this, Moves()); }
+TEST_F(WriteFaultTest, Tools) { SweepAll(*this, Tools()); }
 
 }  // namespace
