@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A write path that fails in a real terminal: F8 on an area whose file list
 # cannot be deleted (read-only) ends the program with run-time error 5 naming
-# the file, after the area's record was cleared, and leaves the terminal as
+# the file, the area's record put back as it was, and leaves the terminal as
 # it was: normal screen, cursor shown, keypad modes off, canonical input
 # with echo.
 # Usage: write_error.sh BUILD_DIR TERM
@@ -16,6 +16,7 @@ trap 'term_cleanup; rm -rf "$DIR"' EXIT
 "$BUILD/vardo-sample" "$DIR/bbs" --areas 20 --files 6 --users 10 >/dev/null || term_fail "vardo-sample failed"
 LIST="$DIR/bbs/FILEBASE/AREA1/FLH00001.BBS"
 chmod 444 "$LIST"
+cp "$DIR/bbs/FILES.EZY" "$DIR/FILES.EZY.before"
 
 term_start "$TERM_NAME" bash -c "env EZY=$DIR/bbs PLOVER=1 $BUILD/vardo; echo EXIT=\$?; stty -a | tr ' ;' '\n\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\n' ' '; echo; sleep 30" \
   || term_fail "tmux did not start"
@@ -37,7 +38,7 @@ term_capture | grep -q -- "-echo" && term_fail "terminal left without echo"
 flags="$(term_tmux display-message -p -t "$TERM_SESSION" '#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}')"
 [[ "$flags" == "0 1 0 0" ]] || term_fail "terminal modes not restored (alternate cursor keypad keypad-cursor: $flags)"
 
-# The area's record was cleared before the deletion failed; its list is still there.
+# The record cleared before the deletion failed is back; the list is still there.
 [[ -f "$LIST" ]] || term_fail "the read-only list was deleted"
-[[ "$(head -c 128 "$DIR/bbs/FILES.EZY" | tr -d '\0' | wc -c)" == 0 ]] || term_fail "area 1's record was not cleared"
+cmp -s "$DIR/bbs/FILES.EZY" "$DIR/FILES.EZY.before" || term_fail "area 1's record was not put back"
 term_finish
