@@ -1,0 +1,204 @@
+// The CP437 output path on a pseudo-terminal: arbitrary video memory and
+// cursor states presented through the terminal session to the terminals
+// VARDO supports. Promises checked: nothing reaches the terminal but glyphs
+// and the terminal controls curses sends (no cell byte below 0x20, no 0x7F or
+// ESC, no C1 control, no broken UTF-8); every cell shows the glyph of its
+// byte; the cursor is where the program put it; and the exit lines printed on
+// the normal screen are glyphs only.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz_check.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "terminal_emulator.h"
+
+namespace {
+
+constexpr const char* Terms[] = {"xterm-256color", "screen-256color", "tmux-256color", "xterm",
+                                 "rxvt-unicode-256color", "linux", "vt220", "screen"};
+struct Size {
+  int rows, cols;
+};
+constexpr Size Sizes[] = {{25, 80}, {40, 100}, {24, 80}, {30, 79}, {26, 81}, {25, 132}};
+
+// Written by the fuzzer beside the session's output: where one present's bytes end.
+constexpr char Marker[] = "\x1bP=vardo-fuzz-mark\x1b\\";
+
+struct Pty {
+  int master = -1, slave = -1;
+  ~Pty() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+};
+
+void SetSize(const Pty& pty, Size s) {
+  struct winsize ws {};
+  ws.ws_row = uint16_t(s.rows);
+  ws.ws_col = uint16_t(s.cols);
+  ioctl(pty.master, TIOCSWINSZ, &ws);
+}
+
+// Reads what the terminal was sent up to the marker. The session writes
+// blocking, so this is done while it writes: the marker is written after.
+std::string ReadUpToMarker(const Pty& pty, std::string& carry) {
+  const std::string marker = Marker;
+  ssize_t w = write(pty.slave, marker.data(), marker.size());
+  (void)w;
+  for (;;) {
+    size_t at = carry.find(marker);
+    if (at != std::string::npos) {
+      std::string out = carry.substr(0, at);
+      carry.erase(0, at + marker.size());
+      return out;
+    }
+    struct pollfd pf {pty.master, POLLIN, 0};
+    if (poll(&pf, 1, 5000) <= 0) FuzzFailure(__FILE__, __LINE__, "output arrives", "no marker within 5 s");
+    char buf[65536];
+    ssize_t n = read(pty.master, buf, sizeof buf);
+    if (n > 0) carry.append(buf, size_t(n));
+  }
+}
+
+struct Run {
+  Pty pty;
+  std::string carry;
+  std::string problem;
+  TerminalEmulator screen{25, 80};
+  Size size{25, 80};
+  uint8_t video[VideoBytes];
+  std::string lastOut;
+
+  void Take(const std::string& what) {
+    std::string out = ReadUpToMarker(pty, carry);
+    lastOut = out;
+    if (std::getenv("VARDO_FUZZ_DUMP")) std::fprintf(stderr, "%s: %s\n", what.c_str(), Escaped(out).c_str());
+    if (problem.empty() && !screen.Feed(out)) problem = what + ": " + screen.Problem() + "\n  in " + Escaped(out);
+  }
+
+  void Compare(int curX, int curY, bool visible) {
+    if (!problem.empty() || size.rows < ScreenRows || size.cols < ScreenCols) return;
+    for (int y = 0; y < ScreenRows; ++y)
+      for (int x = 0; x < ScreenCols; ++x) {
+        uint8_t ch = video[(y * ScreenCols + x) * 2];
+        if (screen.At(y, x) != Cp437Glyph[ch]) {
+          problem = "cell (" + std::to_string(x + 1) + "," + std::to_string(y + 1) + ") of byte " +
+                    std::to_string(ch) + " shows U+" + std::to_string(unsigned(screen.At(y, x))) +
+                    "\n  after " + Escaped(lastOut);
+          return;
+        }
+      }
+    if (visible && curX >= 1 && curX <= ScreenCols && curY >= 1 && curY <= ScreenRows &&
+        (screen.CursorRow() != curY - 1 || screen.CursorCol() != curX - 1))
+      problem = "cursor at row " + std::to_string(screen.CursorRow() + 1) + " column " +
+                std::to_string(screen.CursorCol() + 1) + ", wanted (" + std::to_string(curX) + "," +
+                std::to_string(curY) + ")";
+  }
+};
+
+void CheckExitLine(const uint8_t* data, size_t size) {
+  std::string line(reinterpret_cast<const char*>(data), size);
+  TerminalEmulator normal(25, 80);
+  FUZZ_CHECK(normal.Feed(Cp437ToUtf8(line)), "the exit line " + Escaped(line) + ": " + normal.Problem());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Only the pseudo-terminal's hang-up may end a session here; nothing else
+  // of the fuzzer's own stands in for a terminal.
+  signal(SIGPIPE, SIG_IGN);
+  return 0;
+}
+
+// Input: terminal, size, then events: cells (count, then position, byte,
+// attribute each), a run of one cell, a present (cursor column, row,
+// visibility), a resize; ends with a present. A first byte of 0xFF instead
+// checks the exit-line path on the rest.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  if (data[0] == 0xFF) {
+    CheckExitLine(data + 1, size - 1);
+    return 0;
+  }
+  Run run;
+  const char* term = Terms[data[0] % std::size(Terms)];
+  run.size = Sizes[data[1] % std::size(Sizes)];
+  if (openpty(&run.pty.master, &run.pty.slave, nullptr, nullptr, nullptr) != 0) return 0;
+  SetSize(run.pty, run.size);
+  run.screen.Resize(run.size.rows, run.size.cols);
+  fcntl(run.pty.master, F_SETFL, O_NONBLOCK);
+  setenv("TERM", term, 1);
+  for (int i = 0; i < VideoBytes; i += 2) {
+    run.video[i] = ' ';
+    run.video[i + 1] = 0x07;
+  }
+  if (!StartTerminalSessionOn(run.pty.slave, run.pty.slave))
+    FuzzFailure(__FILE__, __LINE__, "a session starts", std::string(term) + ": " + TerminalSessionError());
+  run.Take(std::string("start on ") + term);
+
+  size_t i = 2;
+  auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
+  int curX = 1, curY = 1;
+  bool visible = true;
+  while (i < size && run.problem.empty()) {
+    uint8_t op = next();
+    switch (op % 4) {
+      case 0: {
+        int n = 1 + (op >> 2);
+        for (int k = 0; k < n && i < size; ++k) {
+          int pos = (next() | (next() << 8)) % (ScreenCols * ScreenRows);
+          run.video[pos * 2] = next();
+          run.video[pos * 2 + 1] = next();
+        }
+        break;
+      }
+      case 1: {
+        int pos = (next() | (next() << 8)) % (ScreenCols * ScreenRows);
+        int n = next();
+        uint8_t ch = next(), attr = next();
+        for (int k = 0; k < n && pos + k < ScreenCols * ScreenRows; ++k) {
+          run.video[(pos + k) * 2] = ch;
+          run.video[(pos + k) * 2 + 1] = attr;
+        }
+        break;
+      }
+      case 2:
+        curX = next() % 83;
+        curY = next() % 28;
+        visible = (op & 4) != 0;
+        Backend().Present(run.video, curX, curY, visible);
+        run.Take("a present");
+        run.Compare(curX, curY, visible);
+        break;
+      default:
+        run.size = Sizes[next() % std::size(Sizes)];
+        SetSize(run.pty, run.size);
+        run.screen.Resize(run.size.rows, run.size.cols);
+        raise(SIGWINCH);
+        break;
+    }
+  }
+  if (run.problem.empty()) {
+    Backend().Present(run.video, curX, curY, visible);
+    run.Take("the last present");
+    run.Compare(curX, curY, visible);
+  }
+  // The session's handlers stand in for the fuzzer's until it ends: report after.
+  EndTerminalSession();
+  run.Take("the end of the session");
+  FUZZ_CHECK(run.problem.empty(), std::string(term) + " " + std::to_string(run.size.cols) + "x" +
+                                      std::to_string(run.size.rows) + ": " + run.problem);
+  return 0;
+}
