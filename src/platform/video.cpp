@@ -33,6 +33,14 @@ void LineFeed() {
   }
 }
 
+// The wrap a WriteCells up to the last column left for the next output.
+void MoveOnAfterLastColumn() {
+  if (!Crt.wrapPending) return;
+  Crt.wrapPending = false;
+  Crt.curX = Crt.winX1;
+  LineFeed();
+}
+
 }  // namespace
 
 void TextColor(uint8_t c) {
@@ -49,12 +57,16 @@ void GotoXY(uint8_t x, uint8_t y) {
   if (x < 1 || y < 1) return;
   int ax = Crt.winX1 + x - 1, ay = Crt.winY1 + y - 1;
   if (ax > Crt.winX2 || ay > Crt.winY2) return;
+  Crt.wrapPending = false;
   Crt.curX = uint8_t(ax);
   Crt.curY = uint8_t(ay);
 }
 
-uint8_t WhereX() { return uint8_t(Crt.curX - Crt.winX1 + 1); }
-uint8_t WhereY() { return uint8_t(Crt.curY - Crt.winY1 + 1); }
+uint8_t WhereX() { return Crt.wrapPending ? 1 : uint8_t(Crt.curX - Crt.winX1 + 1); }
+uint8_t WhereY() {
+  int y = Crt.curY + (Crt.wrapPending && Crt.curY < Crt.winY2 ? 1 : 0);
+  return uint8_t(y - Crt.winY1 + 1);
+}
 
 void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
   if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > ScreenCols || y2 > ScreenRows) return;
@@ -62,19 +74,25 @@ void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
   Crt.winY1 = y1;
   Crt.winX2 = x2;
   Crt.winY2 = y2;
+  Crt.wrapPending = false;
   Crt.curX = x1;
   Crt.curY = y1;
 }
 
 void ClrScr() {
+  Crt.wrapPending = false;
   for (int y = Crt.winY1; y <= Crt.winY2; ++y) BlankRow(y, Crt.winX1, Crt.winX2, Crt.textAttr);
   Crt.curX = Crt.winX1;
   Crt.curY = Crt.winY1;
 }
 
-void ClrEol() { BlankRow(Crt.curY, Crt.curX, Crt.winX2, Crt.textAttr); }
+void ClrEol() {
+  MoveOnAfterLastColumn();
+  BlankRow(Crt.curY, Crt.curX, Crt.winX2, Crt.textAttr);
+}
 
 void WriteChar(uint8_t ch) {
+  MoveOnAfterLastColumn();
   switch (ch) {
     case 7:  // BEL: the PC beeped; a terminal session stays silent
       return;
@@ -112,6 +130,7 @@ void WriteLn(const std::string& s) {
 }
 
 void WriteCells(const std::string& s) {
+  MoveOnAfterLastColumn();
   int x = Crt.curX;
   for (char ch : s) {
     if (x > Crt.winX2) break;
@@ -120,7 +139,12 @@ void WriteCells(const std::string& s) {
     c[1] = Crt.textAttr;
     ++x;
   }
-  Crt.curX = uint8_t(x > Crt.winX2 ? Crt.winX2 : x);
+  if (x <= Crt.winX2) {
+    Crt.curX = uint8_t(x);
+    return;
+  }
+  Crt.curX = Crt.winX2;
+  Crt.wrapPending = true;
 }
 
 void PutCell(uint8_t x, uint8_t y, uint8_t ch, uint8_t attr) {
@@ -141,6 +165,7 @@ void ResetCrt() {
 }
 
 void WriteGlyphs(const std::string& s) {
+  MoveOnAfterLastColumn();
   for (char ch : s) {
     uint8_t* c = CellAt(Crt.curX, Crt.curY);
     c[0] = uint8_t(ch);

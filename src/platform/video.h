@@ -20,6 +20,10 @@ struct CrtState {
   // cursor, 1-based absolute screen coordinates
   uint8_t curX = 1, curY = 1;
   bool cursorVisible = true;
+  // WriteCells filled the window's last column: the cursor moves on to the
+  // next row (scrolling on the last) as soon as anything more is written, so
+  // a cut text in the screen's last cell does not scroll the screen.
+  bool wrapPending = false;
 };
 extern CrtState Crt;
 
@@ -41,7 +45,11 @@ void WriteLn(const std::string& s = "");
 void WriteChar(uint8_t ch);
 // Writes every byte of s as its glyph from the cursor, none taken as a
 // control (texts from the data files: no line feed, backspace or bell may
-// move the cursor). Stops at the window's right edge; never scrolls.
+// move the cursor). What would pass the window's right edge is cut off. A
+// text that reaches the edge leaves the cursor where Write's would be, at the
+// start of the next row: WhereX/WhereY say so, and the next output goes
+// there (scrolling the window when that row is past its last), so nothing
+// overwrites the last cell.
 void WriteCells(const std::string& s);
 // Writes a character cell directly (no control interpretation, no wrap).
 void PutCell(uint8_t x, uint8_t y, uint8_t ch, uint8_t attr);  // absolute screen coords

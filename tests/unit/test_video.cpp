@@ -111,6 +111,43 @@ TEST_F(Video, PassingTheLastRowScrollsOnlyTheWindow) {
   EXPECT_EQ(Row(8, 9, 15), "xxxxxxx");
 }
 
+// Data texts are cut at the window's edge, but the cursor goes on as the CRT's
+// does: a text that reaches the edge leaves it at the next row's start.
+TEST_F(Video, WriteCellsLeavesTheCursorWhereWriteWould) {
+  FillScreen();
+  Window(10, 5, 14, 7);
+  TextAttr(0x07);
+  WriteCells("ab\n");  // a control byte is a glyph here
+  EXPECT_EQ(Row(5, 10, 12), "ab\n");
+  EXPECT_EQ(WhereX(), 4);
+  WriteCells("cdXYZ");  // reaches the edge; the rest is cut
+  EXPECT_EQ(Row(5, 10, 14), "ab\ncd");
+  EXPECT_EQ(Ch(15, 5), 'x');
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 2);
+  Write("e");  // continues on the next row, the last cell stays
+  EXPECT_EQ(Ch(14, 5), 'd');
+  EXPECT_EQ(Ch(10, 6), 'e');
+  // On the window's last row the window scrolls, as it would for Write, once
+  // more is written: a text cut in the last cell alone scrolls nothing.
+  GotoXY(1, 3);
+  WriteCells("fghij");
+  EXPECT_EQ(Row(7, 10, 14), "fghij");
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 3);
+  WriteCells("k");
+  EXPECT_EQ(Row(6, 10, 14), "fghij");
+  EXPECT_EQ(Row(7, 10, 14), "k    ");
+  EXPECT_EQ(Row(8, 9, 15), "xxxxxxx");
+  // A position set meanwhile is where the next output goes.
+  GotoXY(5, 3);
+  WriteCells("l");
+  GotoXY(2, 1);
+  Write("m");
+  EXPECT_EQ(Ch(14, 7), 'l');
+  EXPECT_EQ(Ch(11, 5), 'm');
+}
+
 TEST_F(Video, WriteLnOnTheLastRowScrolls) {
   Window(1, 20, 80, 22);
   GotoXY(1, 3);
