@@ -1,6 +1,7 @@
 // Filling a pane's ten lines and page buffers from its files, afresh from disk
 // on every page: the BBS nodes change these files while we run.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -49,27 +50,34 @@ void ListRecords(Pane& pane, DosFile& file, const std::function<ShortString(uint
 
 // Block kinds: up to ten records in one read. A page beyond the end of the
 // file reads nothing (no seek past the end is attempted).
-uint32_t ReadPageBlock(Pane& pane, DosFile& file, uint8_t* into) {
+// `into` holds `capacity` bytes; at most ten records are read, never more than fit.
+uint32_t ReadPageBlock(Pane& pane, DosFile& file, uint8_t* into, size_t capacity) {
   if (pane.topIndex >= FileSizeRecords(file)) return 0;
+  const uint32_t fit = uint32_t(std::min<size_t>(PaneLineCount, capacity / file.recordSize));
   SeekRecord(file, pane.topIndex);
-  const uint32_t got = BlockRead(file, into, PaneLineCount);
+  const uint32_t got = BlockRead(file, into, fit);
   // The bytes of a truncated last record arrive too; its slot must stay
   // empty, or the details would show a record that is not listed.
   const size_t whole = size_t(got) * file.recordSize;
-  std::memset(into + whole, 0, PaneLineCount * file.recordSize - whole);
+  std::memset(into + whole, 0, size_t(fit) * file.recordSize - whole);
   return got;
 }
 
 void ListMessageGroups(Pane& pane) {
-  GroupRecord page[PaneLineCount];
-  uint32_t got = ReadPageBlock(pane, pane.mainFile, page[0].data());
-  for (uint32_t i = 0; i < got; ++i) pane.lines[i] = GroupLine(pane.topIndex + i, page[i]);
+  // The page is plain bytes; each record is taken out of it whole.
+  std::array<uint8_t, PaneLineCount * GroupRecord::size> page{};
+  uint32_t got = ReadPageBlock(pane, pane.mainFile, page.data(), page.size());
+  for (uint32_t i = 0; i < got; ++i) {
+    GroupRecord rec;
+    std::memcpy(rec.data(), &page[i * GroupRecord::size], GroupRecord::size);
+    pane.lines[i] = GroupLine(pane.topIndex + i, rec);
+  }
 }
 
 void ListFileAreas(Pane& pane) {
   std::fill(pane.areaBuffer.begin(), pane.areaBuffer.end(), 0);
   std::fill(pane.pathBuffer.begin(), pane.pathBuffer.end(), 0);
-  uint32_t got = ReadPageBlock(pane, pane.mainFile, pane.areaBuffer.data());
+  uint32_t got = ReadPageBlock(pane, pane.mainFile, pane.areaBuffer.data(), pane.areaBuffer.size());
   for (uint32_t i = 0; i < got; ++i) {
     FileAreaRecord rec;
     std::memcpy(rec.data(), &pane.areaBuffer[i * FileAreaRecord::size], FileAreaRecord::size);
@@ -96,7 +104,7 @@ void ReadDescription(DosFile& textFile, uint64_t textFileSize, const FileHeaderR
 void ListFileList(Pane& pane) {
   std::fill(pane.headerBuffer.begin(), pane.headerBuffer.end(), 0);
   std::fill(pane.descriptionBuffer.begin(), pane.descriptionBuffer.end(), 0);
-  uint32_t got = ReadPageBlock(pane, pane.mainFile, pane.headerBuffer.data());
+  uint32_t got = ReadPageBlock(pane, pane.mainFile, pane.headerBuffer.data(), pane.headerBuffer.size());
   if (got == 0) return;
   uint64_t textFileSize = FileSizeBytes(pane.sideFile);
   for (uint32_t i = 0; i < got; ++i) {

@@ -97,6 +97,21 @@ TEST_F(PageListingTest, GroupNumbersLongerThanThreeDigitsKeepTheirLeadingDigits)
   }
 }
 
+// A whole page of message groups comes out of one block of ten records; the
+// half record at the end of the file is not listed.
+TEST_F(PageListingTest, AFullPageOfMessageGroups) {
+  std::vector<GroupRecord> groups(11);
+  for (int i = 1; i < 11; ++i) groups[size_t(i)].setGroupName("Group " + std::to_string(i));
+  Write("MSGGRP.EZY", Bytes(groups) + std::string(20, 'H'));
+  Pane& pane = Open(MessageGroups);
+  EXPECT_EQ(pane.lines[0], " #000-[GLOBAL]");
+  EXPECT_EQ(pane.lines[1], " #001-Group 1");
+  EXPECT_EQ(pane.lines[9], " #009-Group 9");
+  pane.topIndex = 10;
+  ListPage(pane);
+  EXPECT_EQ(Lines(pane), Padded({" #010-Group 10"}));
+}
+
 TEST_F(PageListingTest, GroupNameWithoutTerminatorStaysInsideTheRecord) {
   std::vector<GroupRecord> groups(2);
   std::memset(groups[1].data(), 'G', GroupRecord::size);
