@@ -32,12 +32,22 @@ ShortString DateText(uint16_t packed) {
   return PadRight(NumberText(day) + "." + NumberText(month) + "." + NumberText(year), 10);
 }
 
+// Right-aligned in 12 columns; a size of a thousand million or more needs 13
+// and runs into the gap before the date rather than lose its last digit. The
+// gap is blanked, so no digit of a longer size shown before stays behind.
+ShortString SizeText(int32_t size) {
+  constexpr size_t Field = 12, Widest = 14;  // "-2.147.483.648"
+  ShortString text = GroupedNumber(size);
+  if (text.size() < Field) text = PadLeft(text, Field);
+  return PadRight(text, Widest);
+}
+
 void ShowFileDetails(const Pane& pane) {
   uint8_t line = std::min<uint8_t>(pane.cursorLine, PaneLineCount - 1);
   FileHeaderRecord rec = Slot<FileHeaderRecord>(pane.headerBuffer, line);
   WriteAt(30, 4, PadRight(rec.fileName(), 12));
   WriteAt(53, 4, PadRight(rec.uploader(), 20));
-  WriteAt(30, 5, PadLeft(GroupedNumber(rec.fileSize()), 12));
+  WriteAt(30, 5, SizeText(rec.fileSize()));
   WriteAt(53, 5, DateText(rec.fileDate()));
   // The first description line reaches column 70, so the blanking does too:
   // otherwise the last character of a longer previous line stays behind.

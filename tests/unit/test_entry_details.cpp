@@ -153,7 +153,7 @@ TEST_F(EntryDetailsTest, FileDetails) {
   ShowEntryDetails(pane);
   EXPECT_EQ(CellText(30, 4, 12), "ARCHIVE.ZIP ");
   EXPECT_EQ(CellText(53, 4, 20), "Jane Operator       ");
-  EXPECT_EQ(CellText(30, 5, 12), "   1.234.567");
+  EXPECT_EQ(CellText(30, 5, 14), "   1.234.567  ");
   EXPECT_EQ(CellText(53, 5, 10), "15.3.2024 ");
   EXPECT_EQ(CellText(20, 6, 50), "A useful archive" + std::string(34, ' '));
   EXPECT_EQ(CellText(20, 7, 50), std::string(50, ' '));
@@ -167,6 +167,25 @@ TEST_F(EntryDetailsTest, FileDetails) {
   EXPECT_EQ(CellText(70, 6, 1), "L");
   ShowEntryDetails(pane);
   EXPECT_EQ(CellText(20, 6, 51), "A useful archive" + std::string(35, ' '));
+}
+
+// Every digit of a size is shown, also past the 12 columns, and a shorter
+// size shown next leaves nothing of a longer one.
+TEST_F(EntryDetailsTest, FileSizesKeepEveryDigit) {
+  const std::pair<int32_t, std::string> sizes[] = {
+      {999999999, " 999.999.999  "},
+      {1000000000, "1.000.000.000 "},
+      {2147483647, "2.147.483.647 "},
+      {5, "           5  "},
+  };
+  for (const auto& [size, shown] : sizes) {
+    FileHeaderRecord header;
+    header.setFileName("BIG.ISO");
+    header.setFileSize(size);
+    Pane pane = FileListPane(header, "");
+    ShowEntryDetails(pane);
+    EXPECT_EQ(CellText(30, 5, 14), shown) << size;
+  }
 }
 
 TEST_F(EntryDetailsTest, FileWithoutDateShowsBlankDate) {
