@@ -149,14 +149,7 @@ void ReopenPanes() {
   for (Pane& pane : Panes) {
     const uint8_t kind = pane.kind;
     if (kind == None) continue;
-    // A file list takes its area line from the cursor line it is entered
-    // from; it is still on the status frame.
-    if (kind == FileList) {
-      ShortString areaLine;
-      for (uint8_t i = 0; i < pane.areaLineLength; ++i)
-        areaLine.push_back(char(VideoMemory[((3 - 1) * ScreenCols + (20 - 1 + i)) * 2]));
-      pane.lines[pane.cursorLine % PaneLineCount] = areaLine;
-    }
+    // A file list opened again on itself keeps its area line.
     const uint16_t top = pane.topIndex;
     const uint8_t line = pane.cursorLine;
     ClosePane(pane);

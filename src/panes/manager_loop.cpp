@@ -21,7 +21,9 @@ Pane& Active() { return Panes[ActivePane]; }
 
 void SwitchPane(uint8_t to) {
   MarkCursorLine(Active());
+  const uint8_t from = ActivePane;
   ActivePane = to;
+  SwitchKindLabels(Panes[from], Panes[to]);
 }
 
 void Reopen(Pane& pane, uint8_t kind) {

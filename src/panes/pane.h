@@ -52,9 +52,12 @@ struct Pane {
   uint8_t savedCursorLine = 0;
   uint16_t savedTopIndex = 0;
   std::array<ShortString, PaneLineCount> lines;
-  // Length of the area line written over the status frame when a FileList
-  // opened, so that closing it restores as much of the frame as it covered.
-  uint8_t areaLineLength = 0;
+  // The area line a FileList shows over the status frame: the area list's
+  // line of the area entered, kept while the list is open, since the list's
+  // own lines cannot give it back (a return to the list after a failed
+  // ascent, a change of the active pane). Closing the list restores as much
+  // of the frame as it covered.
+  ShortString areaLine;
 };
 
 extern std::array<Pane, 2> Panes;

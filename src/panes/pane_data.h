@@ -9,6 +9,10 @@ void ClosePane(Pane& pane);
 void WritePaneTitle(const Pane& pane);
 // The pane's top border without a title (35 lines in dark grey).
 void BlankPaneTitle(const Pane& pane);
+// The status area's labels belong to the active pane: when it changes from
+// `from` to `to`, the labels (and a file list's area line) of `from` give way
+// to those of `to`. The current colours are kept for the details that follow.
+void SwitchKindLabels(const Pane& from, const Pane& to);
 void ListPage(Pane& pane);
 void ShowEntryDetails(const Pane& pane);
 void WrapText(const uint8_t* text, uint16_t capacity, uint8_t left, uint8_t right, uint8_t maxLines);

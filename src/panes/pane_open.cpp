@@ -8,6 +8,7 @@
 #include "panes/pane_data.h"
 #include "platform/dos_error.h"
 #include "platform/keyboard.h"
+#include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
 #include "startup/installation.h"
@@ -132,6 +133,27 @@ bool OpenKindFiles(Pane& pane, uint8_t kind) {
   return mainError == 0 && sideError == 0;
 }
 
+enum class Labels { None, AreaName, FileList };
+
+Labels LabelsOf(uint8_t kind) {
+  switch (kind) {
+    case FileAreas: case FilePaths: case MessageAreas: return Labels::AreaName;
+    case FileList: return Labels::FileList;
+    default: return Labels::None;
+  }
+}
+
+void WriteFileListLabels() {
+  WriteLabel(20, 4, "FILENAME", 11);
+  WriteLabel(20, 5, "FILESiZE", 11);
+  WriteLabel(44, 4, "UPLOADER", 11);
+}
+
+// The status frame under a file list's area line, as the title screen has it.
+void RestoreStatusFrame(const Pane& pane) {
+  WriteLabel(20, 3, std::string(std::max<size_t>(27, pane.areaLine.size()), '\xC4'), 8);
+}
+
 void ShowReturnMessage(const char* message) {
   ScreenImage saved = SaveScreenImage();
   DrawPopupBox(10, 10, 70, 12);
@@ -196,17 +218,14 @@ void OpenPaneTrying(Pane& pane, uint8_t kind, KindSet& tried) {
   tried.set(kind);
 
   if (kind == FileList) {
-    // The cursor line still shows the area being entered, as the area list drew it.
-    const ShortString& areaLine = pane.lines[std::min<size_t>(pane.cursorLine, PaneLineCount - 1)];
-    pane.areaLineLength = uint8_t(areaLine.size());
-    WriteLabel(20, 3, areaLine, 8);
+    // Entered from an area list, the cursor line still shows the area being
+    // entered, as the list drew it. A list opened again on itself (the way
+    // back after a failed ascent) shows a file there: it keeps its line.
+    if (previous != FileList) pane.areaLine = pane.lines[std::min<size_t>(pane.cursorLine, PaneLineCount - 1)];
+    WriteLabel(20, 3, pane.areaLine, 8);
   }
   bool opened = OpenKindFiles(pane, kind);
-  if (kind == FileList) {
-    WriteLabel(20, 4, "FILENAME", 11);
-    WriteLabel(20, 5, "FILESiZE", 11);
-    WriteLabel(44, 4, "UPLOADER", 11);
-  }
+  if (kind == FileList) WriteFileListLabels();
   pane.kind = kind;
 
   const char* problem = nullptr;
@@ -242,6 +261,21 @@ void BlankPaneTitle(const Pane& pane) {
   WriteAt(pane.column, 11, std::string(35, '\xC4'));
 }
 
+void SwitchKindLabels(const Pane& from, const Pane& to) {
+  const Labels before = LabelsOf(from.kind), after = LabelsOf(to.kind);
+  if (before == after && (after != Labels::FileList || from.areaLine == to.areaLine)) return;
+  const uint8_t attr = Crt.textAttr;
+  if (before == Labels::FileList) RestoreStatusFrame(from);
+  TextAttr(attr);
+  ClearStatusArea();
+  if (after == Labels::AreaName) WriteLabel(20, 4, "AREANAME", 11);
+  if (after == Labels::FileList) {
+    WriteLabel(20, 3, to.areaLine, 8);
+    WriteFileListLabels();
+  }
+  TextAttr(attr);
+}
+
 void OpenPane(Pane& pane, uint8_t kind) {
   KindSet tried;
   OpenPaneTrying(pane, kind, tried);
@@ -273,7 +307,7 @@ void ClosePane(Pane& pane) {
       Release(pane.descriptionBuffer);
       CloseFile(pane.mainFile);
       CloseFile(pane.sideFile);
-      WriteLabel(20, 3, std::string(std::max<size_t>(27, pane.areaLineLength), '\xC4'), 8);
+      RestoreStatusFrame(pane);
       TextColor(7);
       break;
     case Users:

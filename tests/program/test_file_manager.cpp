@@ -237,6 +237,49 @@ TEST_F(FileManagerTest, FileListShowsLabelsDetailsAndReturns) {
   EXPECT_EQ(Text(20, 5, 8), std::string(8, ' '));
 }
 
+// The status area's labels follow the active pane: a file list on the left,
+// the areas on the right, and Tab between them.
+TEST_F(FileManagerTest, TheLabelsFollowTheActivePane) {
+  const std::string areaLine = AreaLine(1);
+  const std::string frame(std::max<size_t>(27, areaLine.size()), '\xC4');
+  const std::string setUp = Enter + Tab + Enter + Tab + Enter;  // right: areas; left: file list of area 1
+  EXPECT_FALSE(StartAndRun(setUp + Tab));
+  ASSERT_EQ(Panes[0].kind, FileList);
+  ASSERT_EQ(Panes[1].kind, FileAreas);
+  EXPECT_EQ(Text(20, 3, int(frame.size())), frame);
+  EXPECT_EQ(Attr(20, 3), 0x08);
+  EXPECT_EQ(Text(20, 4, 8), "AREANAME");
+  EXPECT_EQ(Text(30, 4, 35), PadRight(ReadRecordOf<FileAreaRecord>("FILES.EZY", 0).areaName(), 35));
+  EXPECT_EQ(Text(20, 5, 57), std::string(57, ' '));
+  EXPECT_EQ(Text(66, 4, 11), std::string(11, ' '));
+
+  // And back: the file list's labels, its area line and its file's details.
+  EXPECT_FALSE(StartAndRun(setUp + Tab + Tab));
+  FileHeaderRecord h = FileHeader(0);
+  EXPECT_EQ(Text(20, 3, int(areaLine.size())), areaLine);
+  EXPECT_EQ(Text(20, 4, 8), "FILENAME");
+  EXPECT_EQ(Text(20, 5, 8), "FILESiZE");
+  EXPECT_EQ(Text(44, 4, 8), "UPLOADER");
+  EXPECT_EQ(Text(30, 4, 12), PadRight(h.fileName(), 12));
+  EXPECT_EQ(Attr(30, 4), 0x0F);  // in the white the pane mark leaves
+}
+
+// After a failed ascent the file list is back with its area's line over the
+// status frame, not the line of the file under the cursor.
+TEST_F(FileManagerTest, AFailedAscentKeepsTheAreaLine) {
+  const std::string areaLine = AreaLine(1);
+  StartProgram();
+  PushKeys(Enter + Enter + Down);
+  OnKeyScriptDry([&] {
+    RemoveTree(Host("FILES.EZY"));
+    PushKeys(Esc + "x");
+  });
+  EXPECT_FALSE(Run(""));
+  ASSERT_EQ(Panes[0].kind, FileList);
+  EXPECT_EQ(Text(20, 3, int(areaLine.size())), areaLine);
+  EXPECT_EQ(Text(20, 4, 8), "FILENAME");
+}
+
 TEST_F(FileManagerTest, LeavingTheFileListOfThePathViewReturnsToThePathView) {
   std::string keys = Enter;
   for (int i = 0; i < 11; ++i) keys += Down;
