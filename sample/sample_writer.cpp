@@ -605,6 +605,13 @@ std::string LongDescription(const FileTheme& t, const std::string& fileName) {
   return d;
 }
 
+// A DOS 8.3 name with the file's number in it: the stem gives up letters as
+// the number needs more digits ("PASL0123.ZIP", "PAS12345.ZIP", "PA123456.ZIP").
+std::string NumberedFileName(const FileTheme& t, int j) {
+  const std::string number = ZeroFill(j, 4);
+  return Cut(t.stem, number.size() < 8 ? 8 - number.size() : 0) + number + t.ext;
+}
+
 void WriteFileLists(const Layout& L) {
   const fs::path base = L.Host(SampleFileBaseDir);
   const int n = L.o.fileAreas;
@@ -629,7 +636,7 @@ void WriteFileLists(const Layout& L) {
       if (j < FileThemeCount)
         name = std::string(t.stem) + ZeroFill(r.Range(10, 99), 2) + t.ext;
       else
-        name = Cut(t.stem, 4) + ZeroFill(j, 4) + t.ext;
+        name = NumberedFileName(t, j);
       std::string uploader =
           j % 9 == 8 ? std::string("Sysop") : L.userNames[size_t(r.Range(0, uploaderPool - 1))];
       if (j == 0 && !L.o.leadUploader.empty()) uploader = L.o.leadUploader;

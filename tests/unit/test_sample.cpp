@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "bbsdata/file_names.h"
@@ -152,6 +153,29 @@ TEST_F(SampleTest, EveryUsedAreaHasAFileListWhoseTextsLieInsideItsTextFile) {
   EXPECT_GT(deleted, 0);
   EXPECT_GT(multiLine, 0);
   EXPECT_GT(coloured, 0);
+}
+
+// Every file name is a distinct DOS 8.3 name, also in an area of more than
+// ten thousand files.
+TEST_F(SampleTest, FileNamesAreDistinctDosNamesInLargeAreas) {
+  SampleOptions o;
+  o.fileAreas = 1;
+  o.filesPerArea = 10010;
+  WriteSampleInstallation(dir, o);
+  LoadConfiguration();
+  const std::string headers = ReadHostFile(HostPath(FileListFileName(1, 1)));
+  ASSERT_EQ(headers.size(), size_t(o.filesPerArea) * 128);
+  std::set<std::string> names;
+  for (int j = 0; j < o.filesPerArea; ++j) {
+    FileHeaderRecord h;
+    std::memcpy(h.data(), headers.data() + size_t(j) * 128, 128);
+    const std::string name = h.fileName();
+    const size_t dot = name.find('.');
+    const size_t base = dot == std::string::npos ? name.size() : dot;
+    ASSERT_TRUE(base >= 1 && base <= 8 && (dot == std::string::npos || name.size() - dot - 1 <= 3))
+        << j << ": " << name;
+    ASSERT_TRUE(names.insert(name).second) << j << ": " << name << " twice";
+  }
 }
 
 TEST_F(SampleTest, PathsNameExistingDirectoriesWithOneOnCdRom) {
