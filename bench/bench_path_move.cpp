@@ -24,6 +24,7 @@
 #include "panes/pane.h"
 #include "panes/pane_data.h"
 #include "platform/terminal.h"
+#include "platform/undo_journal.h"
 #include "sample_writer.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
@@ -38,6 +39,7 @@ constexpr int FilesPerArea = 500;
 constexpr int MovedPath = 3;
 constexpr int FreePath = 15;  // the sample leaves area and path 15 free
 constexpr double Bar = 1.5;
+constexpr double JournalBar = 1.2;
 
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
@@ -84,8 +86,9 @@ void Place(Pane& pane, uint16_t index) {
   pane.cursorLine = uint8_t(index % 10);
 }
 
-// CPU time of one F6 on the path view from path `from` to path `to`.
-double MoveSeconds(const fs::path& dir, int from, int to) {
+// CPU time of one F6 on the path view from path `from` to path `to`, bare
+// or inside the undo journal's bracket as the file manager runs it.
+double MoveSeconds(const fs::path& dir, int from, int to, bool journaled = false) {
   ResetGlobalState();
   setenv("EZY", dir.c_str(), 1);
   DiscoverInstallation();
@@ -96,7 +99,9 @@ double MoveSeconds(const fs::path& dir, int from, int to) {
   Place(Panes[0], uint16_t(from - 1));
   Place(Panes[1], uint16_t(to - 1));
   const double before = CpuOf(RUSAGE_SELF);
+  if (journaled) BeginOperation("MOVE PATH");
   MoveEntry(Panes[0], Single);
+  if (journaled) EndOperation();
   const double spent = CpuOf(RUSAGE_SELF) - before;
   ClosePane(Panes[0]);
   ClosePane(Panes[1]);
@@ -129,18 +134,29 @@ int main(int argc, char** argv) {
   uintmax_t bytes = 0;
   for (const std::string& f : files) bytes += fs::file_size(f);
 
+  // The journal of the measured moves goes to a directory of its own.
+  char state[] = "/tmp/vardo-bench-state-XXXXXX";
+  if (!mkdtemp(state)) return 2;
+  setenv("XDG_STATE_HOME", state, 1);
   CatSeconds(files);  // warms the cache
-  double cat = 1e9, move = 1e9;
+  double cat = 1e9, move = 1e9, journaled = 1e9;
   for (int r = 0; r < runs; ++r) {
     cat = std::min(cat, CatSeconds(files));
     // There and back: the base is the same after each pair.
     move = std::min(move, MoveSeconds(dir, MovedPath, FreePath));
     move = std::min(move, MoveSeconds(dir, FreePath, MovedPath));
+    journaled = std::min(journaled, MoveSeconds(dir, MovedPath, FreePath, true));
+    journaled = std::min(journaled, MoveSeconds(dir, FreePath, MovedPath, true));
   }
+  fs::remove_all(state);
   const double ratio = move / cat;
   std::printf("header files: %zu, %.1f MB\n", files.size(), double(bytes) / 1e6);
   std::printf("cat, CPU (user+system), best of %d: %.1f ms\n", runs, cat * 1e3);
   std::printf("path move, CPU (user+system), best of %d: %.1f ms\n", 2 * runs, move * 1e3);
   std::printf("ratio %.2f (bar %.1f): %s\n", ratio, Bar, ratio <= Bar ? "met" : "NOT MET");
-  return ratio <= Bar ? 0 : 1;
+  const double cost = journaled / move;
+  std::printf("journaled path move, CPU (user+system), best of %d: %.1f ms\n", 2 * runs, journaled * 1e3);
+  std::printf("journal cost %.2f x the bare move (bar %.1f): %s\n", cost, JournalBar,
+              cost <= JournalBar ? "met" : "NOT MET");
+  return ratio <= Bar && cost <= JournalBar ? 0 : 1;
 }

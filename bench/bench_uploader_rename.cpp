@@ -18,6 +18,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
+#include "platform/undo_journal.h"
 #include "sample_writer.h"
 #include "screen/screen_ops.h"
 #include "startup/discovery.h"
@@ -32,7 +33,9 @@ namespace {
 constexpr int Areas = 2000;
 constexpr int FilesPerArea = 500;
 constexpr double Bar = 1.5;
+constexpr double JournalBar = 1.2;
 double MeasuredRatio = 0;
+double JournalCost = 0;
 const std::string NameA = "Bench Uploader", NameB = "Renamed Uploader";
 
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
@@ -76,8 +79,9 @@ struct Base {
   }
 };
 
-// One rename from `from` to `to` as the tools menu runs it; the CPU time of this process.
-double RenameCpu(const Base& base, const std::string& from, const std::string& to) {
+// One rename from `from` to `to` as the tools menu runs it, bare or inside the
+// undo journal's bracket; the CPU time of this process.
+double RenameCpu(const Base& base, const std::string& from, const std::string& to, bool journaled = false) {
   ResetGlobalState();
   UseHeadlessBackend();
   setenv("EZY", base.dir.c_str(), 1);
@@ -87,7 +91,9 @@ double RenameCpu(const Base& base, const std::string& from, const std::string& t
   PushKeys(from + "\r" + to + "\r");
   rusage u0{}, u1{};
   getrusage(RUSAGE_SELF, &u0);
+  if (journaled) BeginOperation("CHANGE UPLOADER NAMES");
   RenameUploader();
+  if (journaled) EndOperation();
   getrusage(RUSAGE_SELF, &u1);
   return Cpu(u1) - Cpu(u0);
 }
@@ -95,21 +101,28 @@ double RenameCpu(const Base& base, const std::string& from, const std::string& t
 void UploaderRenameVsCat(benchmark::State& state) {
   Base base;
   base.CatCpu();  // warm the cache
-  std::vector<double> cat, rename;
+  std::vector<double> cat, rename, journaled;
   bool forward = true;
   for (auto _ : state) {
     cat.push_back(base.CatCpu());
     rename.push_back(forward ? RenameCpu(base, NameA, NameB) : RenameCpu(base, NameB, NameA));
     forward = !forward;
+    journaled.push_back(forward ? RenameCpu(base, NameA, NameB, true) : RenameCpu(base, NameB, NameA, true));
+    forward = !forward;
     state.SetIterationTime(rename.back());
   }
   std::sort(cat.begin(), cat.end());
   std::sort(rename.begin(), rename.end());
+  std::sort(journaled.begin(), journaled.end());
+  const double journaledMedian = journaled[journaled.size() / 2];
   const double catMedian = cat[cat.size() / 2], renameMedian = rename[rename.size() / 2];
   state.counters["header_files"] = double(base.headerFiles.size());
   state.counters["cat_cpu_ms"] = catMedian * 1e3;
   state.counters["rename_cpu_ms"] = renameMedian * 1e3;
   MeasuredRatio = catMedian > 0 ? renameMedian / catMedian : 0;
+  state.counters["journaled_cpu_ms"] = journaledMedian * 1e3;
+  JournalCost = renameMedian > 0 ? journaledMedian / renameMedian : 0;
+  state.counters["journal_cost"] = JournalCost;
   state.counters["ratio"] = MeasuredRatio;
 }
 BENCHMARK(UploaderRenameVsCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
@@ -117,9 +130,16 @@ BENCHMARK(UploaderRenameVsCat)->UseManualTime()->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The journal of the measured renames goes to a directory of its own.
+  char state[] = "/tmp/vardo-bench-state-XXXXXX";
+  if (!mkdtemp(state)) return 2;
+  setenv("XDG_STATE_HOME", state, 1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  fs::remove_all(state);
   std::printf("ratio %.2f (bar %.1f): %s\n", MeasuredRatio, Bar, MeasuredRatio <= Bar ? "met" : "NOT MET");
-  return MeasuredRatio <= Bar ? 0 : 1;
+  std::printf("journal cost %.2f x the bare rename (bar %.1f): %s\n", JournalCost, JournalBar,
+              JournalCost <= JournalBar ? "met" : "NOT MET");
+  return MeasuredRatio <= Bar && JournalCost <= JournalBar ? 0 : 1;
 }

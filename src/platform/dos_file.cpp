@@ -152,6 +152,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
     return err;
   }
   f.fd = fd;
+  f.hostPath = host;
   return 0;
 }
 
@@ -184,6 +185,7 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
     return HostError(e, host);
   }
   f.fd = fd;
+  f.hostPath = host;
   return 0;
 }
 
@@ -258,7 +260,7 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
   uint64_t put = 0;
   off_t start = ByteOffset(f);
   auto* in = static_cast<const unsigned char*>(buf);
-  if (JournalWrite(f.fd, uint64_t(start), in, size_t(want), f.dosName)) {
+  if (JournalWrite(f.fd, uint64_t(start), in, size_t(want), f.dosName, f.hostPath)) {
     f.position += count;
     return count;
   }
@@ -290,7 +292,7 @@ void TruncateAtPosition(DosFile& f) {
     RefuseIfReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   }
-  JournalBeforeTruncate(f.fd, uint64_t(ByteOffset(f)), f.dosName);
+  JournalBeforeTruncate(f.fd, uint64_t(ByteOffset(f)), f.dosName, f.hostPath);
   if (ftruncate(f.fd, ByteOffset(f)) != 0)
     ThrowRunTimeError(DosErrorFromErrno(errno, DosOp::Other), "truncating", f.dosName);
 }

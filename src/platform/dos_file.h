@@ -20,6 +20,7 @@ struct DosFile {
   uint64_t position = 0;     // in records
   uint8_t mode = 0;
   std::string dosName;       // as the program named it
+  std::string hostPath;      // where it was found when opened (for the undo journal)
   bool IsOpen() const { return fd >= 0; }
 };
 

@@ -70,7 +70,10 @@ struct ActiveOperation {
   uint64_t undoes = 0;
   std::string unsynced;
   std::vector<KnownFile> files;
+  std::map<std::pair<uint64_t, uint64_t>, uint32_t> byInode;
+  std::map<std::string, uint32_t> byHost;
   std::vector<FdInode> fds;
+  std::vector<int> closedLater;  // copies of closed descriptors that still have pending writes
   std::vector<PendingWrite> pending;
   size_t pendingBytes = 0;
   int64_t oldestPendingNs = 0;
@@ -199,6 +202,14 @@ void Flush() {
   std::vector<PendingWrite> writes;
   writes.swap(op.pending);
   op.pendingBytes = 0;
+  std::vector<int> closing;
+  closing.swap(op.closedLater);
+  struct Closer {
+    std::vector<int>& fds;
+    ~Closer() {
+      for (int fd : fds) close(fd);
+    }
+  } closer{closing};
   for (const PendingWrite& w : writes) {
     ChangeHook();
     if (!PWriteAll(w.fd, w.bytes.data(), w.bytes.size(), w.offset))
@@ -228,30 +239,20 @@ bool InodeOf(int fd, uint64_t& dev, uint64_t& ino) {
   return true;
 }
 
-// The canonical host path of a file that may not exist yet: its directory resolved.
-std::string CanonicalHost(const std::string& host) {
-  const size_t slash = host.rfind('/');
-  if (slash == std::string::npos) return host;
-  const std::string dir = slash == 0 ? "/" : host.substr(0, slash);
-  char* real = realpath(dir.c_str(), nullptr);
-  if (!real) return host;
-  std::string r = real;
-  std::free(real);
-  return (r == "/" ? "" : r) + host.substr(slash);
-}
-
 uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasInode, uint64_t dev,
                   uint64_t ino) {
-  for (size_t i = 0; i < op.files.size(); ++i) {
-    KnownFile& k = op.files[i];
-    if ((hasInode && k.hasInode && k.dev == dev && k.ino == ino) || k.host == host) {
-      if (hasInode && !k.hasInode) {
-        k.hasInode = true;
-        k.dev = dev;
-        k.ino = ino;
-      }
-      return uint32_t(i);
+  auto known = hasInode ? op.byInode.find({dev, ino}) : op.byInode.end();
+  if (known != op.byInode.end()) return known->second;
+  auto named = op.byHost.find(host);
+  if (named != op.byHost.end()) {
+    KnownFile& k = op.files[named->second];
+    if (hasInode && !k.hasInode) {
+      k.hasInode = true;
+      k.dev = dev;
+      k.ino = ino;
+      op.byInode[{dev, ino}] = named->second;
     }
+    return named->second;
   }
   Journal::Record r;
   r.type = Journal::File;
@@ -260,12 +261,15 @@ uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasI
   r.dosName = dosName;
   Append(r);
   op.files.push_back({dev, ino, hasInode, host});
+  op.byHost[host] = r.file;
+  if (hasInode) op.byInode[{dev, ino}] = r.file;
   return r.file;
 }
 
-uint32_t FileIndexOfFd(int fd, uint64_t dev, uint64_t ino, const std::string& dosName) {
-  for (size_t i = 0; i < op.files.size(); ++i)
-    if (op.files[i].hasInode && op.files[i].dev == dev && op.files[i].ino == ino) return uint32_t(i);
+uint32_t FileIndexOfFd(int fd, uint64_t dev, uint64_t ino, const std::string& dosName, const std::string& host) {
+  auto known = op.byInode.find({dev, ino});
+  if (known != op.byInode.end()) return known->second;
+  if (!host.empty() && host[0] == '/') return NoteFile(host, dosName, true, dev, ino);
   char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   char buf[4096];
@@ -275,11 +279,9 @@ uint32_t FileIndexOfFd(int fd, uint64_t dev, uint64_t ino, const std::string& do
 }
 
 uint32_t FileIndexOfHost(const std::string& host, const std::string& dosName) {
-  const std::string canonical = CanonicalHost(host);
   struct stat st;
-  if (stat(canonical.c_str(), &st) == 0)
-    return NoteFile(canonical, dosName, true, uint64_t(st.st_dev), uint64_t(st.st_ino));
-  return NoteFile(canonical, dosName, false, 0, 0);
+  if (stat(host.c_str(), &st) == 0) return NoteFile(host, dosName, true, uint64_t(st.st_dev), uint64_t(st.st_ino));
+  return NoteFile(host, dosName, false, 0, 0);
 }
 
 // Copies bytes [from, end) of an open file into a new blob of the entry, synced.
@@ -373,6 +375,7 @@ std::string EntryPath(uint64_t sequence, const char* state) {
 
 void ResetActive() {
   if (op.fd >= 0) close(op.fd);
+  for (int fd : op.closedLater) close(fd);
   op = ActiveOperation{};
 }
 
@@ -532,11 +535,17 @@ void AbortOperation() {
 
 void AbandonOperation() {
   if (!op.on) return;
-  // Whatever is still pending was never made; the records on disk say what may have been.
+  // The writes the operation made before its error stay made, as without a
+  // journal; one that cannot be made now is left to the roll-back.
+  try {
+    Flush();
+  } catch (...) {
+  }
   ResetActive();
 }
 
-bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName) {
+bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName,
+                  const std::string& host) {
   if (!op.on || length == 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
@@ -559,7 +568,7 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
   }
   // Bytes that are there already need no write and no undo.
   if (r.before.size() == length && std::memcmp(r.before.data(), data, length) == 0) return true;
-  r.file = FileIndexOfFd(fd, dev, ino, dosName);
+  r.file = FileIndexOfFd(fd, dev, ino, dosName, host);
   r.after.assign(static_cast<const char*>(data), length);
   Append(r);
   ++op.changes;
@@ -586,16 +595,26 @@ void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length) {
 
 void JournalBeforeClose(int fd) {
   if (!op.on) return;
-  for (const PendingWrite& w : op.pending)
+  // Pending writes keep a copy of the descriptor, so a file closed after each
+  // pass (a file list in a renumbering) does not cost a sync of its own.
+  int copy = -1;
+  for (PendingWrite& w : op.pending)
     if (w.fd == fd) {
-      Flush();
-      break;
+      if (copy < 0) {
+        copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) {
+          Flush();
+          break;
+        }
+        op.closedLater.push_back(copy);
+      }
+      w.fd = copy;
     }
   op.fds.erase(std::remove_if(op.fds.begin(), op.fds.end(), [fd](const FdInode& f) { return f.fd == fd; }),
                op.fds.end());
 }
 
-void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName) {
+void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host) {
   if (!op.on) return;
   Flush();
   struct stat st;
@@ -604,7 +623,7 @@ void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosNam
   if (size == newLength) return;
   Journal::Record r;
   r.type = Journal::Truncate;
-  r.file = FileIndexOfFd(fd, uint64_t(st.st_dev), uint64_t(st.st_ino), dosName);
+  r.file = FileIndexOfFd(fd, uint64_t(st.st_dev), uint64_t(st.st_ino), dosName, host);
   r.offset = newLength;
   r.oldSize = size;
   if (newLength < size) r.blob = CopyToBlob(fd, newLength, size);

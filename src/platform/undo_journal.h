@@ -34,8 +34,9 @@ void BeginOperation(const std::string& title);
 void EndOperation();
 // Ends an operation that was refused: its changes are put back and its entry goes.
 void AbortOperation();
-// Ends an operation that the program cannot finish (a run-time error): the
-// entry stays as it is, to be offered as interrupted at the next start.
+// Ends an operation that the program cannot finish (a run-time error): its
+// writes so far are made, and the entry stays, to be offered as interrupted
+// at the next start.
 void AbandonOperation();
 bool OperationActive();
 
@@ -44,10 +45,12 @@ bool OperationActive();
 // A write of `length` bytes at `offset` through `fd`. Returns true when the
 // journal has taken the write over (it is made once the batch it belongs to is
 // synced); false when the caller makes it now.
-bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName);
+// `host` is where the file was found when it was opened ("": not known).
+bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName,
+                  const std::string& host = "");
 // Before a read or size query through `fd`: pending writes it could see are made first.
 void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length);
-void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName);
+void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host = "");
 // Before CreateFile opens `host`: it exists (and will be emptied) or not (and will be created).
 void JournalBeforeCreate(const std::string& host, const std::string& dosName);
 // Instead of unlinking `host`: returns true when the file has been moved into
