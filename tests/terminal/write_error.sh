@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A write path that fails in a real terminal: F8 on an area whose file list
 # cannot be deleted (read-only) ends the program with run-time error 5 naming
-# the file, the area's record put back as it was, and leaves the terminal as
+# the file, after the area's record was cleared (the next start offers to roll
+# the erase back), and leaves the terminal as
 # it was: normal screen, cursor shown, keypad modes off, canonical input
 # with echo.
 # Usage: write_error.sh BUILD_DIR TERM
@@ -18,7 +19,7 @@ LIST="$DIR/bbs/FILEBASE/AREA1/FLH00001.BBS"
 chmod 444 "$LIST"
 cp "$DIR/bbs/FILES.EZY" "$DIR/FILES.EZY.before"
 
-term_start "$TERM_NAME" bash -c "env EZY=$DIR/bbs PLOVER=1 $BUILD/vardo; echo EXIT=\$?; stty -a | tr ' ;' '\n\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\n' ' '; echo; sleep 30" \
+term_start "$TERM_NAME" bash -c "env EZY=$DIR/bbs PLOVER=1 XDG_STATE_HOME=$DIR/state $BUILD/vardo; echo EXIT=\$?; stty -a | tr ' ;' '\n\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\n' ' '; echo; sleep 30" \
   || term_fail "tmux did not start"
 term_wait_for "FILE-MANAGER" || term_fail "no main menu"
 term_keys Enter
@@ -38,7 +39,8 @@ term_capture | grep -q -- "-echo" && term_fail "terminal left without echo"
 flags="$(term_tmux display-message -p -t "$TERM_SESSION" '#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}')"
 [[ "$flags" == "0 1 0 0" ]] || term_fail "terminal modes not restored (alternate cursor keypad keypad-cursor: $flags)"
 
-# The record cleared before the deletion failed is back; the list is still there.
+# The area's record was cleared before the deletion failed; its list is still there.
 [[ -f "$LIST" ]] || term_fail "the read-only list was deleted"
-cmp -s "$DIR/bbs/FILES.EZY" "$DIR/FILES.EZY.before" || term_fail "area 1's record was not put back"
+[[ "$(head -c 128 "$DIR/bbs/FILES.EZY" | tr -d '\0' | wc -c)" == 0 ]] || term_fail "area 1's record was not cleared"
+cmp -s "$DIR/bbs/FILES.EZY" "$DIR/FILES.EZY.before" && term_fail "FILES.EZY unchanged"
 term_finish
