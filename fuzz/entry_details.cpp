@@ -100,8 +100,11 @@ void FuzzDetails(const uint8_t* data, size_t size) {
 
 void FuzzWrap(const uint8_t* data, size_t size) {
   if (size < 7) return;
-  uint8_t left = uint8_t(1 + data[0] % 80);
-  uint8_t right = uint8_t(left + data[1] % (81 - left));
+  // Lines end before the screen's last column: a line that fills it wraps
+  // there as every CRT write does, and the line end after it is a second
+  // line feed. The program wraps descriptions between columns 20 and 70.
+  uint8_t left = uint8_t(1 + data[0] % 79);
+  uint8_t right = uint8_t(left + data[1] % (80 - left));
   uint8_t maxLines = uint8_t(data[2] % 26);
   uint8_t x = uint8_t(1 + data[3] % 80);
   uint8_t y = uint8_t(1 + data[4] % 25);
