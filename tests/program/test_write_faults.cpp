@@ -14,6 +14,7 @@
 #include "interruption_states.h"
 #include "move_model.h"
 #include "panes/entry_operations.h"
+#include "panes/journaled_operation.h"
 #include "platform/fault_injection.h"
 #include "screen/text_helpers.h"
 #include "tools/tools.h"
@@ -103,9 +104,12 @@ class WriteFaultTest : public TransferTest {
 
   // The run-time error that ended the operation (0 when it returned, -1
   // for an end with the program's own message) and the file it named.
-  static int Run(const WriteOperation& w, std::string& named) {
+  static int Run(const WriteOperation& w, std::string& named, bool journaled = false) {
     try {
-      w.run();
+      if (journaled)
+        RunJournaled(w.name, w.run);
+      else
+        w.run();
     } catch (const KeyScriptExhausted&) {
     } catch (const RunTimeError& e) {
       if (e.quietExit) return -1;
@@ -115,7 +119,10 @@ class WriteFaultTest : public TransferTest {
     return 0;
   }
 
-  void Sweep(const WriteOperation& w, uint64_t& injected) {
+  // Journaled, as the managers and the tools run them: a run-time error
+  // leaves the files as without the journal (the entry stays for the next
+  // start to roll back), and the journal's own work must not change that.
+  void Sweep(const WriteOperation& w, uint64_t& injected, bool journaled) {
     SCOPED_TRACE(w.name);
     Install();
     w.place(*this);
@@ -144,7 +151,7 @@ class WriteFaultTest : public TransferTest {
         w.place(*this);
         ArmFileFault({f.op, n, f.error, f.shortCount});
         named.clear();
-        const int code = Run(w, named);
+        const int code = Run(w, named, journaled);
         ++injected;
         EXPECT_TRUE(FileFaultStruck());
         const FileSnapshot actual = TakeSnapshot(dir);
@@ -317,9 +324,9 @@ std::vector<WriteOperation> Tools() {
   return {rename, names, replace};
 }
 
-void SweepAll(WriteFaultTest& t, const std::vector<WriteOperation>& operations) {
+void SweepAll(WriteFaultTest& t, const std::vector<WriteOperation>& operations, bool journaled = false) {
   uint64_t injected = 0;
-  for (const WriteOperation& w : operations) t.Sweep(w, injected);
+  for (const WriteOperation& w : operations) t.Sweep(w, injected, journaled);
   ::testing::Test::RecordProperty("faults", int(injected));
   std::printf("%zu operations, %llu faults injected\n", operations.size(), (unsigned long long)injected);
 }
@@ -329,5 +336,10 @@ TEST_F(WriteFaultTest, Copy) { SweepAll(*this, Copies()); }
 TEST_F(WriteFaultTest, Erase) { SweepAll(*this, Erasures()); }
 TEST_F(WriteFaultTest, Move) { SweepAll(*this, Moves()); }
 TEST_F(WriteFaultTest, Tools) { SweepAll(*this, Tools()); }
+TEST_F(WriteFaultTest, JournaledRecordEditorWriteBack) { SweepAll(*this, RecordEdits(), true); }
+TEST_F(WriteFaultTest, JournaledCopy) { SweepAll(*this, Copies(), true); }
+TEST_F(WriteFaultTest, JournaledErase) { SweepAll(*this, Erasures(), true); }
+TEST_F(WriteFaultTest, JournaledMove) { SweepAll(*this, Moves(), true); }
+TEST_F(WriteFaultTest, JournaledTools) { SweepAll(*this, Tools(), true); }
 
 }  // namespace
