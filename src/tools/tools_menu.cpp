@@ -44,7 +44,7 @@ void RunEntry(uint8_t i) {
   const ToolsEntry& e = Entries[i];
   if (e.editKind != None) {
     left.kind = e.editKind;
-    RunJournaled(e.title, [&left] { RecordEditor(left); }, JournalUse::Look);
+    RunJournaled(e.title, [] { RecordEditor(Panes[0]); }, JournalUse::Look);
     TextColor(7);
     DrawPaneLines(left);
   } else if (e.run && e.title) {
