@@ -84,10 +84,9 @@ constexpr int NotRegular = -2;
 // Opens a regular file, never waiting: a pipe, socket or device put where a
 // data file belongs would block the open or every read (a FIFO until some
 // writer comes). Returns the descriptor, -1 with errno, or NotRegular.
-int OpenRegular(const std::string& host, int flags) {
+int OpenRegular(const std::string& host, int flags, struct stat& st) {
   int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return -1;
-  struct stat st;
   // The name may have been replaced since it was looked at.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -144,7 +143,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   // Root could write anyway; DOS honours the read-only attribute for everyone.
   if (writing && !OwnerMayWrite(st)) return DosErr::AccessDenied;
   int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-  int fd = OpenRegular(host, flags);
+  int fd = OpenRegular(host, flags, st);
   if (fd < 0) return fd == NotRegular ? DosErr::AccessDenied : HostError(errno, host);
   err = ApplySharing(fd, mode);
   if (err) {
@@ -153,6 +152,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   }
   f.fd = fd;
   f.hostPath = host;
+  JournalOpened(fd, uint64_t(st.st_dev), uint64_t(st.st_ino));
   return 0;
 }
 
@@ -170,7 +170,7 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
     return HostError(errno, host);
   }
   JournalBeforeCreate(host, dosName);
-  int fd = OpenRegular(host, O_RDWR | O_CREAT);
+  int fd = OpenRegular(host, O_RDWR | O_CREAT, st);
   if (fd == NotRegular) return DosErr::AccessDenied;
   if (fd < 0) return errno == ENOENT ? DosErr::PathNotFound : HostError(errno, host);
   // Empty it only once we know no other program holds it.
@@ -186,13 +186,13 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   }
   f.fd = fd;
   f.hostPath = host;
+  JournalOpened(fd, uint64_t(st.st_dev), uint64_t(st.st_ino));
   return 0;
 }
 
 void CloseFile(DosFile& f) {
   if (f.fd >= 0) {
-    JournalBeforeClose(f.fd);
-    close(f.fd);
+    if (!JournalBeforeClose(f.fd)) close(f.fd);
   }
   f.fd = -1;
 }
@@ -240,6 +240,7 @@ uint32_t BlockRead(DosFile& f, void* buf, uint32_t count) {
     if (n == 0) break;
     got += uint64_t(n);
   }
+  JournalAfterRead(f.fd, uint64_t(start), out, size_t(got));
   uint32_t records = uint32_t(got / f.recordSize);
   f.position += records;
   return records;

@@ -9,25 +9,30 @@ namespace Journal {
 
 namespace {
 
-std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> t{};
+// Slice-by-8: eight tables, so that the CRC takes eight bytes per step.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+CrcTables MakeCrcTables() {
+  CrcTables t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
+    t[0][i] = c;
   }
+  for (uint32_t i = 0; i < 256; ++i)
+    for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
   return t;
 }
 
 void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
+  char b[4];
+  for (int i = 0; i < 4; ++i) b[i] = char((v >> (8 * i)) & 0xFF);
+  out.append(b, 4);
 }
 void PutU64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-void PutBytes(std::string& out, const std::string& s) {
-  PutU32(out, uint32_t(s.size()));
-  out += s;
+  char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = char((v >> (8 * i)) & 0xFF);
+  out.append(b, 8);
 }
 
 struct Reader {
@@ -60,52 +65,84 @@ struct Reader {
 }  // namespace
 
 uint32_t Crc32(const void* data, size_t length, uint32_t crc) {
-  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  static const CrcTables t = MakeCrcTables();
   const auto* p = static_cast<const uint8_t*>(data);
   crc = ~crc;
-  for (size_t i = 0; i < length; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  for (; length >= 8; length -= 8, p += 8) {
+    const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+          t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+  }
+  for (; length > 0; --length, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
+namespace {
+
+// Frames the body appended to `out` since `start` (where its length goes).
+size_t OpenFrame(std::string& out) {
+  const size_t start = out.size();
+  PutU32(out, 0);
+  return start;
+}
+void CloseFrame(std::string& out, size_t start) {
+  const size_t bodyAt = start + 4;
+  const uint32_t length = uint32_t(out.size() - bodyAt);
+  for (int i = 0; i < 4; ++i) out[start + size_t(i)] = char((length >> (8 * i)) & 0xFF);
+  PutU32(out, Crc32(out.data() + bodyAt, length));
+}
+void PutBytes(std::string& out, std::string_view s) {
+  PutU32(out, uint32_t(s.size()));
+  out.append(s.data(), s.size());
+}
+
+}  // namespace
+
+void EncodeWrite(uint32_t file, uint64_t offset, uint64_t oldSize, std::string_view before, std::string_view after,
+                 std::string& out) {
+  const size_t frame = OpenFrame(out);
+  out.push_back(char(Write));
+  PutU32(out, file);
+  PutU64(out, offset);
+  PutU64(out, oldSize);
+  PutBytes(out, before);
+  PutBytes(out, after);
+  CloseFrame(out, frame);
+}
+
 void Encode(const Record& r, std::string& out) {
-  std::string body;
-  body.push_back(char(r.type));
+  if (r.type == Write) return EncodeWrite(r.file, r.offset, r.oldSize, r.before, r.after, out);
+  const size_t frame = OpenFrame(out);
+  out.push_back(char(r.type));
   switch (r.type) {
     case Begin:
-      PutBytes(body, r.title);
-      PutU64(body, r.undoes);
+      PutBytes(out, r.title);
+      PutU64(out, r.undoes);
       break;
     case File:
-      PutU32(body, r.file);
-      PutBytes(body, r.host);
-      PutBytes(body, r.dosName);
+      PutU32(out, r.file);
+      PutBytes(out, r.host);
+      PutBytes(out, r.dosName);
       break;
     case Write:
-      PutU32(body, r.file);
-      PutU64(body, r.offset);
-      PutU64(body, r.oldSize);
-      PutBytes(body, r.before);
-      PutBytes(body, r.after);
       break;
     case Truncate:
-      PutU32(body, r.file);
-      PutU64(body, r.offset);
-      PutU64(body, r.oldSize);
-      PutBytes(body, r.blob);
+      PutU32(out, r.file);
+      PutU64(out, r.offset);
+      PutU64(out, r.oldSize);
+      PutBytes(out, r.blob);
       break;
     case Create:
-      PutU32(body, r.file);
+      PutU32(out, r.file);
       break;
     case Delete:
-      PutU32(body, r.file);
-      PutBytes(body, r.blob);
-      body.push_back(char(r.moved ? 1 : 0));
-      PutU32(body, r.mode);
+      PutU32(out, r.file);
+      PutBytes(out, r.blob);
+      out.push_back(char(r.moved ? 1 : 0));
+      PutU32(out, r.mode);
       break;
   }
-  PutU32(out, uint32_t(body.size()));
-  out += body;
-  PutU32(out, Crc32(body.data(), body.size()));
+  CloseFrame(out, frame);
 }
 
 std::vector<Record> Decode(const std::string& bytes) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Journal {
@@ -34,6 +35,9 @@ struct Record {
 
 // Appends one framed record to `out`.
 void Encode(const Record& r, std::string& out);
+// The same for a Write record, from the bytes where they lie.
+void EncodeWrite(uint32_t file, uint64_t offset, uint64_t oldSize, std::string_view before, std::string_view after,
+                 std::string& out);
 // The records of a whole entry file, up to the first damaged one.
 std::vector<Record> Decode(const std::string& bytes);
 uint32_t Crc32(const void* data, size_t length, uint32_t crc = 0);

@@ -23,6 +23,8 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/dos_error.h"
 #include "platform/journal_store.h"
@@ -43,13 +45,33 @@ std::string installDir;
 size_t maxEntries = DefaultMaxEntries;
 uint64_t maxBytes = DefaultMaxBytes;
 
+// The bytes and names of the pending writes lie in two buffers of the batch,
+// so that a write costs no allocation of its own.
 struct PendingWrite {
   int fd;
   uint64_t dev, ino;
   uint64_t offset;
-  std::string bytes;
-  std::string dosName;
+  size_t at, length;  // in ActiveOperation::pendingBytes
+  size_t name;        // in ActiveOperation::pendingNames
 };
+
+struct InodeKey {
+  uint64_t dev, ino;
+  bool operator==(const InodeKey&) const = default;
+};
+struct InodeHash {
+  size_t operator()(const InodeKey& k) const { return size_t(k.ino * 0x9E3779B97F4A7C15ull ^ k.dev); }
+};
+
+// The bytes the operation read last, while nothing of its own has changed
+// them: a record is read afresh just before it is written, and those bytes
+// are what the journal keeps as the record's old contents.
+struct LastRead {
+  int fd = -1;
+  uint64_t offset = 0;
+  std::string bytes;
+};
+constexpr size_t LastReadLimit = 4096;
 
 struct KnownFile {
   uint64_t dev = 0, ino = 0;
@@ -73,9 +95,13 @@ struct ActiveOperation {
   std::map<std::pair<uint64_t, uint64_t>, uint32_t> byInode;
   std::map<std::string, uint32_t> byHost;
   std::vector<FdInode> fds;
-  std::vector<int> closedLater;  // copies of closed descriptors that still have pending writes
+  std::vector<int> closedLater;  // closed descriptors that still have pending writes
   std::vector<PendingWrite> pending;
-  size_t pendingBytes = 0;
+  std::unordered_map<InodeKey, std::vector<uint32_t>, InodeHash> pendingByInode;
+  std::string pendingBytes;
+  std::vector<std::string> pendingNames;
+  LastRead lastRead;
+  std::string readBuffer;
   int64_t oldestPendingNs = 0;
   uint32_t blobs = 0;
   uint32_t changes = 0;
@@ -199,28 +225,47 @@ void ChangeHook() {
 void Flush() {
   if (op.unsynced.empty() && op.pending.empty()) return;
   SyncJournal();
-  std::vector<PendingWrite> writes;
-  writes.swap(op.pending);
-  op.pendingBytes = 0;
-  std::vector<int> closing;
-  closing.swap(op.closedLater);
-  struct Closer {
-    std::vector<int>& fds;
-    ~Closer() {
-      for (int fd : fds) close(fd);
+  // The batch is taken out first: a write that fails ends the operation, and
+  // nothing after it may see the batch again.
+  struct Batch {
+    std::vector<PendingWrite> writes;
+    std::string bytes;
+    std::vector<std::string> names;
+    std::vector<int> closing;
+    Batch() {
+      writes.swap(op.pending);
+      bytes.swap(op.pendingBytes);
+      names.swap(op.pendingNames);
+      closing.swap(op.closedLater);
+      op.pendingByInode.clear();
     }
-  } closer{closing};
-  for (const PendingWrite& w : writes) {
+    ~Batch() {
+      for (int fd : closing) close(fd);
+      // The buffers go back for the next batch, keeping their room.
+      if (op.pending.empty() && op.pendingBytes.empty() && op.pendingNames.empty()) {
+        writes.clear();
+        bytes.clear();
+        names.clear();
+        writes.swap(op.pending);
+        bytes.swap(op.pendingBytes);
+        names.swap(op.pendingNames);
+      }
+    }
+  } batch;
+  for (const PendingWrite& w : batch.writes) {
     ChangeHook();
-    if (!PWriteAll(w.fd, w.bytes.data(), w.bytes.size(), w.offset))
-      ThrowRunTimeError(DosErr::WriteFault, "writing", w.dosName);
+    if (!PWriteAll(w.fd, batch.bytes.data() + w.at, w.length, w.offset))
+      ThrowRunTimeError(DosErr::WriteFault, "writing", batch.names[w.name]);
   }
 }
 
 bool PendingOverlaps(uint64_t dev, uint64_t ino, uint64_t offset, uint64_t length) {
-  for (const PendingWrite& w : op.pending)
-    if (w.dev == dev && w.ino == ino && offset < w.offset + w.bytes.size() && w.offset < offset + length)
-      return true;
+  auto same = op.pendingByInode.find({dev, ino});
+  if (same == op.pendingByInode.end()) return false;
+  for (uint32_t i : same->second) {
+    const PendingWrite& w = op.pending[i];
+    if (offset < w.offset + w.length && w.offset < offset + length) return true;
+  }
   return false;
 }
 
@@ -547,36 +592,54 @@ void AbandonOperation() {
 bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName,
                   const std::string& host) {
   if (!op.on || length == 0) return false;
+  // The bytes of the operation's own last read are used once at most.
+  LastRead fresh;
+  fresh.bytes.swap(op.lastRead.bytes);
+  fresh.fd = op.lastRead.fd;
+  fresh.offset = op.lastRead.offset;
+  op.lastRead.fd = -1;
+  struct GiveBack {
+    LastRead& fresh;
+    ~GiveBack() {
+      fresh.bytes.clear();
+      op.lastRead.bytes.swap(fresh.bytes);
+    }
+  } giveBack{fresh};
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
   const uint64_t dev = uint64_t(st.st_dev), ino = uint64_t(st.st_ino);
   if (PendingOverlaps(dev, ino, offset, length)) Flush();
   const uint64_t size = uint64_t(st.st_size);
-  Journal::Record r;
-  r.type = Journal::Write;
-  r.offset = offset;
-  r.oldSize = size;
   const size_t beforeLength = offset < size ? size_t(std::min<uint64_t>(length, size - offset)) : 0;
-  if (!PReadUpTo(fd, r.before, beforeLength, offset)) {
-    // A write-only descriptor: read the bytes through one of our own.
-    int rd = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (rd < 0 || !PReadUpTo(rd, r.before, beforeLength, offset)) {
-      if (rd >= 0) close(rd);
-      Refuse("cannot read the bytes before a write");
+  std::string_view before;
+  if (fresh.fd == fd && offset >= fresh.offset && offset - fresh.offset <= fresh.bytes.size() &&
+      fresh.bytes.size() - (offset - fresh.offset) >= beforeLength) {
+    before = std::string_view(fresh.bytes).substr(size_t(offset - fresh.offset), beforeLength);
+  } else {
+    if (!PReadUpTo(fd, op.readBuffer, beforeLength, offset)) {
+      // A write-only descriptor: read the bytes through one of our own.
+      int rd = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+      if (rd < 0 || !PReadUpTo(rd, op.readBuffer, beforeLength, offset)) {
+        if (rd >= 0) close(rd);
+        Refuse("cannot read the bytes before a write");
+      }
+      close(rd);
     }
-    close(rd);
+    before = op.readBuffer;
   }
   // Bytes that are there already need no write and no undo.
-  if (r.before.size() == length && std::memcmp(r.before.data(), data, length) == 0) return true;
-  r.file = FileIndexOfFd(fd, dev, ino, dosName, host);
-  r.after.assign(static_cast<const char*>(data), length);
-  Append(r);
+  if (before.size() == length && std::memcmp(before.data(), data, length) == 0) return true;
+  const uint32_t file = FileIndexOfFd(fd, dev, ino, dosName, host);
+  const std::string_view after(static_cast<const char*>(data), length);
+  Journal::EncodeWrite(file, offset, size, before, after, op.unsynced);
   ++op.changes;
   if (offset + length <= size) {
     if (op.pending.empty()) op.oldestPendingNs = NowNs();
-    op.pendingBytes += length;
-    op.pending.push_back({fd, dev, ino, offset, std::move(r.after), dosName});
-    if (op.pending.size() >= BatchWrites || op.pendingBytes >= BatchBytes ||
+    if (op.pendingNames.empty() || op.pendingNames.back() != dosName) op.pendingNames.push_back(dosName);
+    op.pendingByInode[{dev, ino}].push_back(uint32_t(op.pending.size()));
+    op.pending.push_back({fd, dev, ino, offset, op.pendingBytes.size(), length, op.pendingNames.size() - 1});
+    op.pendingBytes.append(after.data(), after.size());
+    if (op.pending.size() >= BatchWrites || op.pendingBytes.size() >= BatchBytes ||
         NowNs() - op.oldestPendingNs >= BatchAgeNs)
       Flush();
     return true;
@@ -587,35 +650,50 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
   return false;
 }
 
+void JournalOpened(int fd, uint64_t dev, uint64_t ino) {
+  if (!op.on) return;
+  for (FdInode& f : op.fds)
+    if (f.fd == fd) {
+      f.dev = dev;
+      f.ino = ino;
+      return;
+    }
+  op.fds.push_back({fd, dev, ino});
+}
+
 void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length) {
+  op.lastRead.fd = -1;
   if (op.pending.empty()) return;
   uint64_t dev = 0, ino = 0;
   if (!InodeOf(fd, dev, ino) || PendingOverlaps(dev, ino, offset, length)) Flush();
 }
 
-void JournalBeforeClose(int fd) {
-  if (!op.on) return;
-  // Pending writes keep a copy of the descriptor, so a file closed after each
-  // pass (a file list in a renumbering) does not cost a sync of its own.
-  int copy = -1;
-  for (PendingWrite& w : op.pending)
-    if (w.fd == fd) {
-      if (copy < 0) {
-        copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (copy < 0) {
-          Flush();
-          break;
-        }
-        op.closedLater.push_back(copy);
-      }
-      w.fd = copy;
-    }
+void JournalAfterRead(int fd, uint64_t offset, const void* data, size_t length) {
+  if (!op.on || length > LastReadLimit) return;
+  op.lastRead.fd = fd;
+  op.lastRead.offset = offset;
+  op.lastRead.bytes.assign(static_cast<const char*>(data), length);
+}
+
+bool JournalBeforeClose(int fd) {
+  if (!op.on) return false;
+  if (op.lastRead.fd == fd) op.lastRead.fd = -1;
   op.fds.erase(std::remove_if(op.fds.begin(), op.fds.end(), [fd](const FdInode& f) { return f.fd == fd; }),
                op.fds.end());
+  // The journal keeps a descriptor with pending writes open until they are
+  // made, so a file closed after each pass (a file list in a renumbering)
+  // does not cost a sync of its own.
+  for (const PendingWrite& w : op.pending)
+    if (w.fd == fd) {
+      op.closedLater.push_back(fd);
+      return true;
+    }
+  return false;
 }
 
 void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host) {
   if (!op.on) return;
+  op.lastRead.fd = -1;
   Flush();
   struct stat st;
   if (fstat(fd, &st) != 0) return;
@@ -635,6 +713,7 @@ void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosNam
 
 void JournalBeforeCreate(const std::string& host, const std::string& dosName) {
   if (!op.on) return;
+  op.lastRead.fd = -1;
   Flush();
   struct stat st;
   Journal::Record r;
@@ -664,6 +743,7 @@ void JournalBeforeCreate(const std::string& host, const std::string& dosName) {
 
 bool JournalDelete(const std::string& host, const std::string& dosName) {
   if (!op.on) return false;
+  op.lastRead.fd = -1;
   Flush();
   struct stat st, dir;
   if (stat(host.c_str(), &st) != 0) return false;

@@ -22,8 +22,7 @@ struct UndoFiles {
   std::map<std::string, int> open;    // host -> descriptor
   ~UndoFiles() {
     for (auto& [host, fd] : open) {
-      JournalBeforeClose(fd);
-      close(fd);
+      if (!JournalBeforeClose(fd)) close(fd);
     }
   }
   const Record* Name(uint32_t index) const {
@@ -43,8 +42,7 @@ struct UndoFiles {
   void Forget(const std::string& host) {
     auto it = open.find(host);
     if (it == open.end()) return;
-    JournalBeforeClose(it->second);
-    close(it->second);
+    if (!JournalBeforeClose(it->second)) close(it->second);
     open.erase(it);
   }
 };

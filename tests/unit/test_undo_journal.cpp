@@ -12,9 +12,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/drives.h"
+#include "platform/journal_format.h"
 #include "platform/read_only_mode.h"
 #include "platform/undo_journal.h"
 #include "startup/global_state.h"
@@ -139,6 +141,89 @@ TEST_F(UndoJournalTest, EveryKindOfChangeIsUndoneByteForByte) {
     EXPECT_EQ(undone.skipped, 0u);
     EXPECT_GT(undone.restored, 0u);
     EXPECT_EQ(Snapshot(dir), before);
+  }
+}
+
+// The old contents of a record come from the operation's own read of it when
+// that read is the last thing that touched it; every other order must still
+// give the bytes that were there.
+TEST_F(UndoJournalTest, RecordsReadBeforeTheirWriteAreUndoneByteForByte) {
+  struct Step {
+    char what;  // 'r' one record, 'b' a block of four, 'w' a write, 't' cut at the record
+    int fd;
+    uint64_t record;
+    char fill;
+  };
+  struct Case {
+    const char* title;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"read afresh, then written", {{'r', 0, 1, 0}, {'w', 0, 1, 'X'}}},
+      {"block read, one record in it written", {{'b', 0, 0, 0}, {'w', 0, 2, 'X'}}},
+      {"one record read, another written", {{'r', 0, 1, 0}, {'w', 0, 2, 'X'}}},
+      {"read through one descriptor, written through both",
+       {{'r', 0, 1, 0}, {'w', 1, 1, 'X'}, {'w', 0, 1, 'Y'}}},
+      {"read and written twice over", {{'r', 0, 1, 0}, {'w', 0, 1, 'X'}, {'r', 0, 1, 0}, {'w', 0, 1, 'Y'}}},
+      {"read once, written twice", {{'r', 0, 1, 0}, {'w', 0, 1, 'X'}, {'w', 0, 1, 'Y'}}},
+      {"read, cut off, written again", {{'r', 0, 3, 0}, {'t', 0, 3, 0}, {'w', 0, 3, 'X'}}},
+      {"read, another file written, written", {{'r', 0, 2, 0}, {'w', 2, 0, 'O'}, {'w', 0, 2, 'X'}}},
+  };
+  // Every byte of the records differs, so a copy from the wrong place shows.
+  std::string records(128 * 4, 0);
+  for (size_t i = 0; i < records.size(); ++i) records[i] = char(' ' + i % 91);
+  WriteHostFile(dir + "/FILES.EZY", records);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const Tree before = Snapshot(dir);
+    Journaled(c.title, [&] {
+      DosFile f[3];
+      OpenFileOrDie(f[0], Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128);
+      OpenFileOrDie(f[1], Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128);
+      OpenFileOrDie(f[2], Dos("AREA1\\FLH00003.BBS"), OpenMode::ReadWriteDenyNone, 128);
+      std::string block(128 * 4, 0);
+      for (const Step& s : c.steps) {
+        SeekRecord(f[s.fd], s.record);
+        if (s.what == 'r') ReadRecord(f[s.fd], block.data());
+        if (s.what == 'b') BlockRead(f[s.fd], block.data(), 4);
+        if (s.what == 't') TruncateAtPosition(f[s.fd]);
+        if (s.what == 'w') {
+          std::string rec(128, s.fill);
+          rec[0] = char(s.record);
+          WriteRecord(f[s.fd], rec.data());
+        }
+      }
+      for (DosFile& d : f) CloseFile(d);
+    });
+    ASSERT_NE(Snapshot(dir), before);
+    const UndoOutcome undone = UndoNewest();
+    EXPECT_EQ(undone.skipped, 0u);
+    EXPECT_EQ(Snapshot(dir), before);
+  }
+}
+
+TEST(JournalFormat, Crc32MatchesTheStandardValuesInPiecesOfAnyLength) {
+  EXPECT_EQ(Journal::Crc32("", 0), 0u);
+  EXPECT_EQ(Journal::Crc32("a", 1), 0xE8B7BE43u);
+  EXPECT_EQ(Journal::Crc32("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(Journal::Crc32("The quick brown fox jumps over the lazy dog", 43), 0x414FA339u);
+  // Against the CRC bit by bit, for every length and every split in two.
+  std::string bytes(67, 0);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 37 + 11);
+  auto bitwise = [](const std::string& s, size_t n) {
+    uint32_t crc = ~0u;
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= uint8_t(s[i]);
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+  };
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    SCOPED_TRACE(n);
+    const uint32_t want = bitwise(bytes, n);
+    ASSERT_EQ(Journal::Crc32(bytes.data(), n), want);
+    for (size_t cut = 0; cut <= n; cut += 3)
+      ASSERT_EQ(Journal::Crc32(bytes.data() + cut, n - cut, Journal::Crc32(bytes.data(), cut)), want);
   }
 }
 
