@@ -92,8 +92,8 @@ struct ActiveOperation {
   uint64_t undoes = 0;
   std::string unsynced;
   std::vector<KnownFile> files;
-  std::map<std::pair<uint64_t, uint64_t>, uint32_t> byInode;
-  std::map<std::string, uint32_t> byHost;
+  std::unordered_map<InodeKey, uint32_t, InodeHash> byInode;
+  std::unordered_map<std::string, uint32_t> byHost;
   std::vector<FdInode> fds;
   std::vector<int> closedLater;  // closed descriptors that still have pending writes
   std::vector<PendingWrite> pending;
@@ -305,8 +305,8 @@ uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasI
   r.host = host;
   r.dosName = dosName;
   Append(r);
-  op.files.push_back({dev, ino, hasInode, host});
-  op.byHost[host] = r.file;
+  op.byHost.emplace(host, r.file);
+  op.files.push_back({dev, ino, hasInode, std::move(r.host)});
   if (hasInode) op.byInode[{dev, ino}] = r.file;
   return r.file;
 }
@@ -605,17 +605,21 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
       op.lastRead.bytes.swap(fresh.bytes);
     }
   } giveBack{fresh};
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  const uint64_t dev = uint64_t(st.st_dev), ino = uint64_t(st.st_ino);
+  uint64_t dev = 0, ino = 0;
+  if (!InodeOf(fd, dev, ino)) return false;
   if (PendingOverlaps(dev, ino, offset, length)) Flush();
-  const uint64_t size = uint64_t(st.st_size);
-  const size_t beforeLength = offset < size ? size_t(std::min<uint64_t>(length, size - offset)) : 0;
   std::string_view before;
+  // The size matters only to a write that lengthens the file; one inside the
+  // bytes just read records its own end as the old size.
+  uint64_t size = offset + length;
   if (fresh.fd == fd && offset >= fresh.offset && offset - fresh.offset <= fresh.bytes.size() &&
-      fresh.bytes.size() - (offset - fresh.offset) >= beforeLength) {
-    before = std::string_view(fresh.bytes).substr(size_t(offset - fresh.offset), beforeLength);
+      fresh.bytes.size() - (offset - fresh.offset) >= length) {
+    before = std::string_view(fresh.bytes).substr(size_t(offset - fresh.offset), length);
   } else {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    size = uint64_t(st.st_size);
+    const size_t beforeLength = offset < size ? size_t(std::min<uint64_t>(length, size - offset)) : 0;
     if (!PReadUpTo(fd, op.readBuffer, beforeLength, offset)) {
       // A write-only descriptor: read the bytes through one of our own.
       int rd = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
@@ -678,13 +682,18 @@ void JournalAfterRead(int fd, uint64_t offset, const void* data, size_t length) 
 bool JournalBeforeClose(int fd) {
   if (!op.on) return false;
   if (op.lastRead.fd == fd) op.lastRead.fd = -1;
-  op.fds.erase(std::remove_if(op.fds.begin(), op.fds.end(), [fd](const FdInode& f) { return f.fd == fd; }),
-               op.fds.end());
+  // Every descriptor with pending writes is among the known ones.
+  auto known = std::find_if(op.fds.begin(), op.fds.end(), [fd](const FdInode& f) { return f.fd == fd; });
+  if (known == op.fds.end()) return false;
+  const InodeKey key{known->dev, known->ino};
+  op.fds.erase(known);
+  auto same = op.pendingByInode.find(key);
+  if (same == op.pendingByInode.end()) return false;
   // The journal keeps a descriptor with pending writes open until they are
   // made, so a file closed after each pass (a file list in a renumbering)
   // does not cost a sync of its own.
-  for (const PendingWrite& w : op.pending)
-    if (w.fd == fd) {
+  for (uint32_t i : same->second)
+    if (op.pending[i].fd == fd) {
       op.closedLater.push_back(fd);
       return true;
     }
