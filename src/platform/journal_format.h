@@ -26,7 +26,10 @@ struct Record {
   uint64_t undoes = 0;
   uint32_t file = 0;
   std::string host, dosName;
-  uint64_t offset = 0, oldSize = 0;  // Write; Truncate: offset = new length, oldSize = old length
+  // Write: oldSize is the file's size before a write that lengthened it; for
+  // a write inside the file it may be just the write's end.
+  // Truncate: offset = new length, oldSize = old length.
+  uint64_t offset = 0, oldSize = 0;
   std::string before, after;
   std::string blob;                  // file name inside the journal directory
   bool moved = false;
