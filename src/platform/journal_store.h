@@ -21,4 +21,9 @@ void ForgetEntry(uint64_t sequence);
 // (journaled when an operation is active, directly otherwise).
 UndoOutcome ApplyUndo(const std::vector<Record>& records);
 
+// Host I/O of whole byte runs at a position, retried on interruption.
+bool PWriteAll(int fd, const char* data, size_t length, uint64_t offset);
+// Reads up to `length` bytes; fewer at the end of the file.
+bool PReadUpTo(int fd, std::string& out, size_t length, uint64_t offset);
+
 }  // namespace Journal

@@ -34,6 +34,9 @@ void (*JournalChangeHook)() = nullptr;
 
 namespace {
 
+using Journal::PReadUpTo;
+using Journal::PWriteAll;
+
 constexpr size_t DefaultMaxEntries = 100;
 constexpr uint64_t DefaultMaxBytes = uint64_t(1) << 30;
 // A batch is made when it holds this many writes or bytes, or is this old.
@@ -169,41 +172,6 @@ bool WriteAll(int fd, const char* data, size_t length) {
     data += n;
     length -= size_t(n);
   }
-  return true;
-}
-
-bool PWriteAll(int fd, const char* data, size_t length, uint64_t offset) {
-  while (length > 0) {
-    ssize_t n = pwrite(fd, data, length, off_t(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    length -= size_t(n);
-    offset += uint64_t(n);
-  }
-  return true;
-}
-
-// Reads up to `length` bytes; fewer at the end of the file.
-bool PReadUpTo(int fd, std::string& out, size_t length, uint64_t offset) {
-  out.resize(length);
-  size_t got = 0;
-  while (got < length) {
-    ssize_t n = pread(fd, out.data() + got, length - got, off_t(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    got += size_t(n);
-  }
-  out.resize(got);
   return true;
 }
 
@@ -865,3 +833,42 @@ void ResetJournal() {
   maxBytes = DefaultMaxBytes;
   JournalChangeHook = nullptr;
 }
+
+namespace Journal {
+
+bool PWriteAll(int fd, const char* data, size_t length, uint64_t offset) {
+  while (length > 0) {
+    ssize_t n = pwrite(fd, data, length, off_t(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    length -= size_t(n);
+    offset += uint64_t(n);
+  }
+  return true;
+}
+
+// Reads up to `length` bytes; fewer at the end of the file.
+bool PReadUpTo(int fd, std::string& out, size_t length, uint64_t offset) {
+  out.resize(length);
+  size_t got = 0;
+  while (got < length) {
+    ssize_t n = pread(fd, out.data() + got, length - got, off_t(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+}  // namespace Journal

@@ -47,31 +47,9 @@ struct UndoFiles {
   }
 };
 
-bool ReadAt(int fd, std::string& out, size_t length, uint64_t offset) {
-  out.resize(length);
-  size_t got = 0;
-  while (got < length) {
-    ssize_t n = pread(fd, out.data() + got, length - got, off_t(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    got += size_t(n);
-  }
-  out.resize(got);
-  return true;
-}
-
 bool WriteAt(int fd, const std::string& bytes, uint64_t offset, const std::string& dosName) {
   if (bytes.empty() || JournalWrite(fd, offset, bytes.data(), bytes.size(), dosName)) return true;
-  for (size_t put = 0; put < bytes.size();) {
-    ssize_t n = pwrite(fd, bytes.data() + put, bytes.size() - put, off_t(offset + put));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    put += size_t(n);
-  }
-  return true;
+  return Journal::PWriteAll(fd, bytes.data(), bytes.size(), offset);
 }
 
 uint64_t SizeOf(int fd) {
@@ -82,7 +60,7 @@ uint64_t SizeOf(int fd) {
 bool ReadFileBytes(const std::string& path, std::string& out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ReadAt(fd, out, size_t(SizeOf(fd)), 0);
+  const bool ok = Journal::PReadUpTo(fd, out, size_t(SizeOf(fd)), 0);
   close(fd);
   return ok;
 }
@@ -96,7 +74,7 @@ Result UndoWrite(const Record& r, UndoFiles& files) {
   if (fd < 0) return Result::Skipped;
   JournalBeforeAccess(fd, r.offset, r.after.size());
   std::string now;
-  if (!ReadAt(fd, now, r.after.size(), r.offset)) return Result::Skipped;
+  if (!Journal::PReadUpTo(fd, now, r.after.size(), r.offset)) return Result::Skipped;
   if (now == r.after) {
     const uint64_t end = r.offset + r.after.size();
     const bool extended = r.oldSize < end;
@@ -123,7 +101,7 @@ Result UndoTruncate(const Record& r, UndoFiles& files) {
     // The file was lengthened: cut it back unless someone wrote into the new part.
     if (size == r.oldSize) return Result::Restored;
     std::string tail;
-    if (size != r.offset || !ReadAt(fd, tail, size_t(r.offset - r.oldSize), r.oldSize) ||
+    if (size != r.offset || !Journal::PReadUpTo(fd, tail, size_t(r.offset - r.oldSize), r.oldSize) ||
         tail.find_first_not_of('\0') != std::string::npos)
       return Result::Skipped;
     JournalBeforeTruncate(fd, r.oldSize, name->dosName);
@@ -136,7 +114,7 @@ Result UndoTruncate(const Record& r, UndoFiles& files) {
     return WriteAt(fd, old, r.offset, name->dosName) ? Result::Restored : Result::Skipped;
   }
   std::string now;
-  if (size == r.oldSize && haveOld && ReadAt(fd, now, old.size(), r.offset) && now == old)
+  if (size == r.oldSize && haveOld && Journal::PReadUpTo(fd, now, old.size(), r.offset) && now == old)
     return Result::Restored;
   return Result::Skipped;
 }

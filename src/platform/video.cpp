@@ -41,6 +41,20 @@ void MoveOnAfterLastColumn() {
   LineFeed();
 }
 
+// A character cell at the cursor, then the cursor on, wrapping at the
+// window's right edge and scrolling past its last row.
+void PutGlyph(uint8_t ch) {
+  uint8_t* c = CellAt(Crt.curX, Crt.curY);
+  c[0] = ch;
+  c[1] = Crt.textAttr;
+  if (Crt.curX < Crt.winX2) {
+    ++Crt.curX;
+  } else {
+    Crt.curX = Crt.winX1;
+    LineFeed();
+  }
+}
+
 }  // namespace
 
 void TextColor(uint8_t c) {
@@ -108,15 +122,7 @@ void WriteChar(uint8_t ch) {
     default:
       break;
   }
-  uint8_t* c = CellAt(Crt.curX, Crt.curY);
-  c[0] = ch;
-  c[1] = Crt.textAttr;
-  if (Crt.curX < Crt.winX2) {
-    ++Crt.curX;
-  } else {
-    Crt.curX = Crt.winX1;
-    LineFeed();
-  }
+  PutGlyph(ch);
 }
 
 void Write(const std::string& s) {
@@ -166,15 +172,5 @@ void ResetCrt() {
 
 void WriteGlyphs(const std::string& s) {
   MoveOnAfterLastColumn();
-  for (char ch : s) {
-    uint8_t* c = CellAt(Crt.curX, Crt.curY);
-    c[0] = uint8_t(ch);
-    c[1] = Crt.textAttr;
-    if (Crt.curX < Crt.winX2) {
-      ++Crt.curX;
-    } else {
-      Crt.curX = Crt.winX1;
-      LineFeed();
-    }
-  }
+  for (char ch : s) PutGlyph(uint8_t(ch));
 }

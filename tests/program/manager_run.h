@@ -85,8 +85,9 @@ class ManagerRun : public ::testing::Test {
   }
 
   // Start-up as the program does it, up to the moment the menu calls a manager.
-  // The program lies in the build directory, beside its field-description files.
-  void StartProgram(bool plover = false) {
+  // The program lies in the build directory, beside its field-description
+  // files, unless programDir names another directory.
+  void StartProgram(bool plover = false, const std::string& programDir = "") {
     ResetGlobalState();
     setenv("EZY", dir.c_str(), 1);
     if (plover)
@@ -94,7 +95,7 @@ class ManagerRun : public ::testing::Test {
     else
       unsetenv("PLOVER");
     DiscoverInstallation();
-    DetectEnvironment(BuildDir() + "/vardo");
+    DetectEnvironment((programDir.empty() ? BuildDir() : programDir) + "/vardo");
     ShowScreenImage(TitleScreen);
     TextColor(7);
     TextBackground(0);

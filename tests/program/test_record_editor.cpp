@@ -26,26 +26,12 @@
 #include "startup/global_state.h"
 #include "startup/installation.h"
 #include "startup/startup.h"
+#include "manager_run.h"
 #include "test_support.h"
 
 namespace {
 
-const std::string Down("\0P", 2), End("\0O", 2), Esc = "\x1B", Enter = "\r", F10("\0D", 2);
-
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-
-// The built description files lie beside the programs, where the tests are built too.
-std::string BuildDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-  return exe.substr(0, exe.rfind('/'));
-}
+using namespace manager_run;
 
 int64_t ModifiedNs(const std::string& path) {
   struct stat st {};
@@ -53,26 +39,8 @@ int64_t ModifiedNs(const std::string& path) {
   return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-class RecordEditorTest : public ::testing::Test {
+class RecordEditorTest : public ManagerRun {
  protected:
-  std::string dir;
-
-  void SetUp() override {
-    dir = MakeTempDir();
-    SampleOptions o;
-    o.fileAreas = 20;
-    o.filesPerArea = 12;
-    o.users = 10;
-    o.messageAreas = 5;
-    WriteSampleInstallation(dir, o);
-  }
-  void TearDown() override {
-    ResetGlobalState();
-    unsetenv("EZY");
-    RemoveTree(dir);
-  }
-
-  std::string Host(const std::string& name) const { return dir + "/" + name; }
   std::string AreaFile(const char* name) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/" + name); }
 
   // A description file of our own beside the program.
@@ -83,27 +51,13 @@ class RecordEditorTest : public ::testing::Test {
     WriteHostFile(Host(name), bytes);
   }
 
-  // Start-up as the program does it; the program lies in `programDir`.
-  void StartProgram(const std::string& programDir) {
-    ResetGlobalState();
+  // The program lies in `programDir`: the test's own description files, or the built ones.
+  void StartIn(const std::string& programDir) {
+    StartProgram(false, programDir);
     UseHeadlessBackend();
-    setenv("EZY", dir.c_str(), 1);
-    DiscoverInstallation();
-    DetectEnvironment(programDir + "/vardo");
-    ShowScreenImage(TitleScreen);
-    TextColor(7);
-    TextBackground(0);
   }
 
-  bool RunFileManager(const std::string& keys) {
-    PushKeys(keys);
-    try {
-      FileManager();
-      return true;
-    } catch (const KeyScriptExhausted&) {
-      return false;
-    }
-  }
+  bool RunFileManager(const std::string& keys) { return Run(FileManager, keys); }
 
   std::string Record(const std::string& file, size_t index, size_t size) {
     return ReadHostFile(Host(file)).substr(index * size, size);
@@ -144,7 +98,7 @@ TEST_F(RecordEditorTest, EveryEditableTypeStoresWhatWasTyped) {
   r.SetStr(70, 8, "secret");
   r.SetStr(80, 5, "keep");
   PatchHost(Host("FILES.EZY"), 2 * 128, std::string(reinterpret_cast<const char*>(r.data()), 128));
-  StartProgram(dir);
+  StartIn(dir);
   std::string keys = EditArea(3);
   keys += Enter + "\b\b\bNew name\r";          // Name
   keys += Down + Enter + "\b300\r";             // Path number: 3 -> 300 (word)
@@ -182,7 +136,7 @@ TEST_F(RecordEditorTest, ScreenShowsLabelsValuesAndTheHighlight) {
                                      {70, 8, Password, "Password"},
                                      {31, 0, 7, "Type seven"},
                                      {127, 4, Number, "Outside"}});
-  StartProgram(dir);
+  StartIn(dir);
   FileAreaRecord r;
   std::string bytes = Record("FILES.EZY", 0, 128);
   std::memcpy(r.data(), bytes.data(), 128);
@@ -206,7 +160,7 @@ TEST_F(RecordEditorTest, ScreenShowsLabelsValuesAndTheHighlight) {
 }
 
 TEST_F(RecordEditorTest, EscAtOnceWritesNothing) {
-  StartProgram(BuildDir());
+  StartIn(BuildDir());
   std::string before = ReadHostFile(Host("FILES.EZY"));
   int64_t modified = ModifiedNs(Host("FILES.EZY"));
   EXPECT_FALSE(RunFileManager(EditArea(2) + Enter + Esc + Esc));
@@ -217,7 +171,7 @@ TEST_F(RecordEditorTest, EscAtOnceWritesNothing) {
 TEST_F(RecordEditorTest, ChangesMadeMeanwhileByTheBbsSurvive) {
   WriteDescriptions("ezfiles-.DAT", {{0, 30, EditText, "Name"}, {41, 2, Number, "Path number"},
                                      {34, 1, Number, "Group"}});
-  StartProgram(dir);
+  StartIn(dir);
   PushKeys(EditArea(1) + Enter + "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bMine\r" + Down + Down +
            Enter + "\b\b\b7\r");
   // While the editor waits, a node changes the path number and the group.
@@ -243,7 +197,7 @@ TEST_F(RecordEditorTest, ChangeMadeMeanwhileInsideADisplayOnlyRowSurvives) {
                                      {46, 1, Number, "List on B"},
                                      {31, 5, LabelledFlags, "Attribute"},
                                      {31, 1, Number, "Attribute byte"}});
-  StartProgram(dir);
+  StartIn(dir);
   PatchHost(Host("FILES.EZY"), 45, std::string("\x00\x00", 2));
   PatchHost(Host("FILES.EZY"), 31, std::string("\x00", 1));
   PushKeys(EditArea(1) + Down + Enter + "\b\b\b7\r" + Down + Down + Down + Enter + "\b\b\b9\r");
@@ -260,7 +214,7 @@ TEST_F(RecordEditorTest, ChangeMadeMeanwhileInsideADisplayOnlyRowSurvives) {
 
 TEST_F(RecordEditorTest, RecordCutAwayMeanwhileIsNotWritten) {
   WriteDescriptions("ezfiles-.DAT", {{0, 30, EditText, "Name"}});
-  StartProgram(dir);
+  StartIn(dir);
   PushKeys(EditArea(3) + Enter + "x\r");
   OnKeyScriptDry([this] {
     std::string all = ReadHostFile(Host("FILES.EZY"));
@@ -277,7 +231,7 @@ TEST_F(RecordEditorTest, PositionPastTheEndOfTheFileIsAFreeRecordAndGrowsTheFile
   // Eighteen paths on disk, plus half a record, for twenty areas.
   std::string paths = ReadHostFile(Host("FILEPATH.EZY")).substr(0, 18 * 256) + std::string(100, 'Z');
   WriteHostFile(Host("FILEPATH.EZY"), paths);
-  StartProgram(dir);
+  StartIn(dir);
   // Path view, area 20: E shows an empty path; a typed one grows the file to 20 records.
   EXPECT_FALSE(RunFileManager(Enter + " " + End + "E" + Enter + "c:\\new\r" + Esc));
   std::string after = ReadHostFile(Host("FILEPATH.EZY"));
@@ -286,13 +240,13 @@ TEST_F(RecordEditorTest, PositionPastTheEndOfTheFileIsAFreeRecordAndGrowsTheFile
   EXPECT_EQ(after.substr(19 * 256, 8), std::string("\x07" "C:\\NEW\\", 8));
   // Looking at such a position and leaving writes nothing.
   WriteHostFile(Host("FILEPATH.EZY"), paths);
-  StartProgram(dir);
+  StartIn(dir);
   EXPECT_FALSE(RunFileManager(Enter + " " + End + "E" + Enter + Esc + Esc));
   EXPECT_EQ(ReadHostFile(Host("FILEPATH.EZY")), paths);
 }
 
 TEST_F(RecordEditorTest, FileHeaderIsWrittenButNeverItsDescription) {
-  StartProgram(BuildDir());
+  StartIn(BuildDir());
   std::string text = ReadHostFile(AreaFile("FLT00001.BBS"));
   std::string headers = ReadHostFile(AreaFile("FLH00001.BBS"));
   // Area 1, its file list, the first file: its name is the first field.
@@ -320,7 +274,7 @@ TEST_F(RecordEditorTest, EachFileSideKindOpensWithItsRealDescriptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StartProgram(BuildDir());
+    StartIn(BuildDir());
     auto files = [this] {
       return ReadHostFile(Host("FILES.EZY")) + ReadHostFile(Host("FILEPATH.EZY")) + ReadHostFile(Host("FILEGRP.EZY")) +
              ReadHostFile(AreaFile("FLH00001.BBS"));
@@ -342,7 +296,7 @@ TEST_F(RecordEditorTest, EachFileSideKindOpensWithItsRealDescriptions) {
 
 TEST_F(RecordEditorTest, UserAndExtensionAreOneRecordWrittenToTwoFiles) {
   WriteDescriptions("ezuserse.DAT", {{0, 35, EditText, "Name"}, {128, 2, Number, "Ext word"}});
-  StartProgram(dir);
+  StartIn(dir);
   std::string users = ReadHostFile(Host(std::string(SampleUserBaseDir) + "/USERS.BBS"));
   std::string ext = ReadHostFile(Host(std::string(SampleUserBaseDir) + "/USERSEXT.BBS"));
   OpenPane(Panes[0], Users);
@@ -364,7 +318,7 @@ TEST_F(RecordEditorTest, ConfigurationKindsEditTheNodeFileAndCloseIt) {
   WriteDescriptions("ezconfig.DAT", {{1631, 0, YesNo, "Direct video"}});
   WriteHostFile(Host("CONFIG.3"), ReadHostFile(Host("CONFIG.EZY")));
   std::string plain = ReadHostFile(Host("CONFIG.EZY"));
-  StartProgram(dir);
+  StartIn(dir);
   NodeNumber = 3;
   Panes[0].kind = ConfigEdit;
   PushKeys(Enter + Esc);
@@ -382,7 +336,7 @@ TEST_F(RecordEditorTest, ConfigurationKindsEditTheNodeFileAndCloseIt) {
 }
 
 TEST_F(RecordEditorTest, QuietExitsForAMissingModemFileAndAMissingDescriptionFile) {
-  StartProgram(BuildDir());
+  StartIn(BuildDir());
   unlink(Host("MODEM.EZY").c_str());
   Panes[0].kind = ModemEdit;
   try {
@@ -393,7 +347,7 @@ TEST_F(RecordEditorTest, QuietExitsForAMissingModemFileAndAMissingDescriptionFil
     EXPECT_EQ(e.message, "\xFE Modem.node and modem.ezy not found");
   }
   // The program's own directory holds no description files.
-  StartProgram(dir);
+  StartIn(dir);
   std::string before = ReadHostFile(Host("FILEGRP.EZY"));
   PushKeys("E");
   try {
@@ -408,7 +362,7 @@ TEST_F(RecordEditorTest, QuietExitsForAMissingModemFileAndAMissingDescriptionFil
 }
 
 TEST_F(RecordEditorTest, KindsWithoutAnEditorDoNothing) {
-  StartProgram(BuildDir());
+  StartIn(BuildDir());
   OpenPane(Panes[0], MessageAreas);
   ScreenImage before = SaveScreenImage();
   RecordEditor(Panes[0]);
