@@ -1,6 +1,7 @@
 // The DOS keyboard on a terminal: a queue of DOS bytes filled by the key
 // decoder, the key wait, and the presenting of the screen around it.
 #include "platform/keyboard.h"
+#include "platform/key_script.h"
 
 #include <algorithm>
 #include <chrono>
@@ -97,6 +98,10 @@ uint8_t ReadKey() {
   uint8_t b = Queue.front().byte;
   Queue.pop_front();
   return b;
+}
+
+void WaitForKey() {
+  while (!KeyPressed()) WaitForInput();
 }
 
 void WaitForInput() {

@@ -9,7 +9,8 @@
 
 #include <unistd.h>
 
-#include "panes/managers.h"
+#include "managers/managers.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "sample_writer.h"
@@ -17,7 +18,7 @@
 #include "screen/text_helpers.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "startup/startup.h"
 #include "test_support.h"
 

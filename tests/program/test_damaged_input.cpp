@@ -20,6 +20,7 @@
 
 #include "file_base_snapshot.h"
 #include "platform/dos_error.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "sample_writer.h"

@@ -14,6 +14,7 @@
 #include "bbsdata/records.h"
 #include "panes/pane.h"
 #include "platform/dos_error.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"

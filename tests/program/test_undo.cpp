@@ -12,13 +12,14 @@
 #include <filesystem>
 #include <string>
 
-#include "panes/managers.h"
+#include "managers/managers.h"
 #include "platform/read_only_mode.h"
-#include "platform/undo_journal.h"
+#include "journal/journal_change_hook.h"
+#include "journal/undo_journal.h"
 #include "bbsdata/records.h"
 #include "move_model.h"
 #include "screen/text_helpers.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "transfer_fixture.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/key_script.h"
+#include "platform/headless_backend.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"

@@ -6,7 +6,7 @@
 #include "panes/pane.h"
 #include "panes/pane_movement.h"
 #include "startup/global_state.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 
 namespace {
 
