@@ -37,6 +37,8 @@ double MoveSeconds(const BulkBase& base, uint16_t from, uint16_t to, bool journa
   Place(Panes[0], uint16_t(from - 1));
   Place(Panes[1], uint16_t(to - 1));
   const double before = CpuOf(RUSAGE_SELF);
+  // As the program brackets every operation (RunJournaled).
+  const HostDirectoryCacheScope directories;
   if (journaled) BeginOperation("MOVE PATH");
   DrawTransferResult(MoveEntry(Panes[0], Panes[1], Single), Panes[0], Panes[1]);
   if (journaled) EndOperation();

@@ -25,6 +25,8 @@ double ReplaceSeconds(const BulkBase& base, const std::string& from, const std::
   ShowScreenImage(TitleScreen);
   PushKeys(from + "\r" + to + "\r");
   const double before = CpuOf(RUSAGE_SELF);
+  // As the program brackets every operation (RunJournaled).
+  const HostDirectoryCacheScope directories;
   if (journaled) BeginOperation("REPLACE IN PATHS");
   ReplaceInPaths();
   if (journaled) EndOperation();

@@ -28,6 +28,8 @@ double RenameSeconds(const BulkBase& base, const std::string& from, const std::s
   ShowScreenImage(TitleScreen);
   PushKeys(from + "\r" + to + "\r");
   const double before = CpuOf(RUSAGE_SELF);
+  // As the program brackets every operation (RunJournaled).
+  const HostDirectoryCacheScope directories;
   if (journaled) BeginOperation("CHANGE UPLOADER NAMES");
   RenameUploader();
   if (journaled) EndOperation();

@@ -25,6 +25,7 @@
 
 #include "bbsdata/records.h"
 #include "journal/undo_journal.h"
+#include "platform/drives.h"
 #include "platform/terminal.h"
 #include "sample_writer.h"
 #include "startup/discovery.h"

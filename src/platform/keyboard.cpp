@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "platform/dos_file.h"
+#include "platform/drives.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -97,6 +98,7 @@ uint8_t ReadKey() {
   while (!KeyPressed()) WaitForInput();
   uint8_t b = Queue.front().byte;
   Queue.pop_front();
+  ForgetHostDirectories();
   return b;
 }
 
