@@ -1,0 +1,27 @@
+// Record files read in large blocks.
+#include "bbsdata/record_blocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+uint32_t ReadRecordsAt(DosFile& f, uint64_t first, uint32_t count, uint8_t* into) {
+  SeekRecord(f, first);
+  const uint32_t got = count ? BlockRead(f, into, count) : 0;
+  // The bytes of a last record cut short arrive too; its slot must read as
+  // no record, as it would had the read stopped before it.
+  const size_t whole = size_t(got) * f.recordSize;
+  std::memset(into + whole, 0, size_t(count) * f.recordSize - whole);
+  return got;
+}
+
+RecordBlocks::RecordBlocks(DosFile& file, uint64_t first, size_t blockBytes)
+    : file_(file), capacity_(uint32_t(std::max<size_t>(1, blockBytes / file.recordSize))), next_(first) {
+  block_.resize(size_t(capacity_) * file.recordSize);
+}
+
+bool RecordBlocks::Next() {
+  first_ = next_;
+  count_ = ReadRecordsAt(file_, first_, capacity_, block_.data());
+  next_ = first_ + count_;
+  return count_ > 0;
+}
