@@ -193,8 +193,9 @@ void ApplySize() {
 
 void Show() {
   if (!S.haveFrame) return;
-  CursesPresent(S.frame.data(), S.curX, S.curY, S.cursorVisible);
-  Drain();
+  const std::string& bytes = CursesPresent(S.frame.data(), S.curX, S.curY, S.cursorVisible);
+  if (CursesTakeWrote()) Drain();
+  WriteTty(bytes.data(), bytes.size());
 }
 
 void Suspend() {
