@@ -84,44 +84,45 @@ void ListFileAreas(Pane& pane) {
   }
 }
 
-// The bytes of a description that exist: at most the slot's capacity,
-// nothing for an offset outside the text file. Empty when there are none.
+// Where a description lies: at most the slot's capacity from its offset;
+// nothing for a negative offset. What lies past the end of the text file is
+// simply not there when read.
 struct TextSpan {
   uint64_t offset = 0;
   uint32_t length = 0;
 };
 
-TextSpan DescriptionSpan(uint64_t textFileSize, const FileHeaderRecord& header) {
+TextSpan DescriptionSpan(const FileHeaderRecord& header) {
   const int32_t offset = header.textOffset();
-  if (offset < 0 || uint64_t(offset) >= textFileSize) return {};
-  uint32_t length = std::min<uint32_t>(header.textLength(), DescriptionCapacity);
-  length = uint32_t(std::min<uint64_t>(length, textFileSize - uint64_t(offset)));
-  return {uint64_t(offset), length};
+  if (offset < 0) return {};
+  return {uint64_t(offset), std::min<uint32_t>(header.textLength(), DescriptionCapacity)};
 }
 
 // A page's descriptions usually lie one after the other in the text file;
 // when they lie within this much, one read brings them all.
 constexpr uint64_t DescriptionRunMax = 16 * 1024;
 
-// Reads each header's description into its slot; the rest of a slot stays zero.
-void ReadDescriptions(DosFile& textFile, uint64_t textFileSize, const FileHeaderRecord* headers, uint32_t count,
-                      uint8_t* slots) {
+// Reads each header's description into its zeroed slot, as much of it as the
+// text file holds.
+void ReadDescriptions(DosFile& textFile, const FileHeaderRecord* headers, uint32_t count, uint8_t* slots) {
   std::array<TextSpan, PaneLineCount> spans{};
   uint64_t from = UINT64_MAX, to = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    spans[i] = DescriptionSpan(textFileSize, headers[i]);
+    spans[i] = DescriptionSpan(headers[i]);
     if (spans[i].length == 0) continue;
     from = std::min(from, spans[i].offset);
     to = std::max(to, spans[i].offset + spans[i].length);
   }
   if (to == 0) return;
   if (to - from <= DescriptionRunMax) {
-    std::array<uint8_t, DescriptionRunMax> run{};
+    std::array<uint8_t, DescriptionRunMax> run;
     SeekRecord(textFile, from);
-    // A file cut since its size was taken reads short; the missing bytes stay zero.
-    BlockRead(textFile, run.data(), uint32_t(to - from));
-    for (uint32_t i = 0; i < count; ++i)
-      if (spans[i].length) std::memcpy(slots + i * DescriptionSlotSize, &run[spans[i].offset - from], spans[i].length);
+    const uint64_t got = from + BlockRead(textFile, run.data(), uint32_t(to - from));
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint64_t end = std::min<uint64_t>(spans[i].offset + spans[i].length, got);
+      if (end > spans[i].offset)
+        std::memcpy(slots + i * DescriptionSlotSize, &run[spans[i].offset - from], size_t(end - spans[i].offset));
+    }
     return;
   }
   for (uint32_t i = 0; i < count; ++i) {
@@ -136,7 +137,6 @@ void ListFileList(Pane& pane) {
   std::fill(pane.descriptionBuffer.begin(), pane.descriptionBuffer.end(), 0);
   uint32_t got = ReadPageBlock(pane, pane.mainFile, pane.headerBuffer.data(), pane.headerBuffer.size());
   if (got == 0) return;
-  uint64_t textFileSize = FileSizeBytes(pane.sideFile);
   std::array<FileHeaderRecord, PaneLineCount> headers;
   for (uint32_t i = 0; i < got; ++i) {
     FileHeaderRecord& rec = headers[i];
@@ -148,7 +148,7 @@ void ListFileList(Pane& pane) {
     }
     pane.lines[i] = Plain(rec.fileName());
   }
-  ReadDescriptions(pane.sideFile, textFileSize, headers.data(), got, pane.descriptionBuffer.data());
+  ReadDescriptions(pane.sideFile, headers.data(), got, pane.descriptionBuffer.data());
 }
 
 void ListUsers(Pane& pane) {

@@ -2,6 +2,8 @@
 // attributes where they change, the glyphs from the CP437 table.
 #include "platform/frame_writer.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
 #include "platform/video.h"
 
@@ -32,6 +34,7 @@ constexpr uint8_t PlainAttr = 0x07;
 }  // namespace
 
 FrameWriter::FrameWriter(TerminalCapabilities caps) : caps_(std::move(caps)) {
+  for (int a = 0; a < 256; ++a) pens_[size_t(a)] = PenFor(uint8_t(a));
   for (int b = 0; b < 256; ++b) {
     Glyph& g = glyphs_[size_t(b)];
     if (caps_.utf8) {
@@ -98,7 +101,7 @@ void FrameWriter::MoveTo(int row, int col) {
 }
 
 void FrameWriter::Cell(uint8_t ch, uint8_t attr) {
-  Use(PenFor(attr));
+  Use(pens_[attr]);
   const Glyph& g = glyphs_[ch];
   out_.append(g.bytes, g.length);
   // Past the last column the terminal's cursor waits to wrap, or has wrapped.
@@ -174,6 +177,7 @@ const std::string& FrameWriter::Frame(const uint8_t* video, int curX, int curY, 
   for (int y = 0; y < ScreenRows; ++y) {
     const uint8_t* row = video + y * ScreenCols * 2;
     const uint8_t* old = shown_.data() + y * ScreenCols * 2;
+    if (!full && std::memcmp(row, old, ScreenCols * 2) == 0) continue;
     for (int x = 0; x < ScreenCols; ++x) {
       const uint8_t ch = row[x * 2], attr = row[x * 2 + 1];
       const bool changed = full ? !(skipClearedBlanks && glyphs_[ch].blank && attr == PlainAttr)
@@ -196,7 +200,7 @@ const std::string& FrameWriter::Frame(const uint8_t* video, int curX, int curY, 
   // Where clearing leaves the terminal's own background, what lies beyond the
   // 80 x 25 cells is painted as blank usual text, as the cells' blanks are.
   if (full && !skipClearedBlanks && (termCols > ScreenCols || termRows > ScreenRows)) PaintBeyond(termRows, termCols);
-  for (int i = 0; i < VideoBytes; ++i) shown_[size_t(i)] = video[i];
+  std::memcpy(shown_.data(), video, VideoBytes);
   if (cursorVisible) {
     if (curX >= 1 && curX <= ScreenCols && curY >= 1 && curY <= ScreenRows && (row_ != curY - 1 || col_ != curX - 1))
       MoveTo(curY - 1, curX - 1);

@@ -70,6 +70,7 @@ class FrameWriter {
 
   TerminalCapabilities caps_;
   std::array<Glyph, 256> glyphs_{};
+  std::array<Pen, 256> pens_{};
   std::array<std::string, 80 * 25> moves_;
   std::array<std::string, 16> foregrounds_, backgrounds_;
   std::array<uint8_t, 4000> shown_{};

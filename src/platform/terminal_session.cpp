@@ -222,8 +222,11 @@ void Suspend() {
   ApplySize();
 }
 
-// Acts on the signals the handlers noted. Returns true when the screen must be drawn again.
-bool HandleSignals() {
+// Acts on the signals the handlers noted. Returns true when the screen must
+// be drawn again. The wake pipe is emptied when a handler ran or the wait saw
+// it readable; otherwise there is nothing in it, and no call is spent on it.
+bool HandleSignals(bool wakeReadable = false) {
+  if (!wakeReadable && !GotTstp && !GotCont && !GotWinch && !GotHup) return false;
   char buf[64];
   while (read(S.wake[0], buf, sizeof buf) > 0) {
   }
@@ -270,7 +273,7 @@ struct TerminalBackend final : ScreenBackend {
       return true;
     }
     if (r == 0) return false;
-    if (fds[1].revents && HandleSignals()) Show();
+    if (fds[1].revents && HandleSignals(true)) Show();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       char buf[4096];
       ssize_t n = read(S.inFd, buf, sizeof buf);
