@@ -303,7 +303,8 @@ void ResetDriveMappings() {
 }
 
 void BeginHostDirectoryCache() {
-  if (directoryCache.depth++ == 0) directoryCache.byDosName.clear();
+  ++directoryCache.depth;
+  directoryCache.byDosName.clear();
 }
 
 void ForgetHostDirectories() { directoryCache.byDosName.clear(); }

@@ -34,7 +34,8 @@ std::string HostPath(const std::string& dosPath, int* err = nullptr);
 // the file names themselves are still looked up on every call. A stretch
 // starts empty, so a directory the BBS renamed or created meanwhile is seen
 // at the next one; a key read empties it too, since nothing looked up before
-// a key is trusted after it. Stretches may nest; the outermost one counts.
+// a key is trusted after it. Stretches may nest: each starts empty, and the
+// cache lasts until the outermost one ends.
 void BeginHostDirectoryCache();
 void EndHostDirectoryCache();
 // Empties the cache of the current stretch (the key wait calls it).
