@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/mouse_event.h"
+
 // True when a byte is ready; never blocks (polls the terminal without waiting).
 bool KeyPressed();
 // The next byte; blocks (presenting the screen first) when none is ready.
@@ -29,6 +31,23 @@ void PresentNow();
 // not taken before the next WaitForInput is dropped, so a paste made in a
 // manager never reaches a later prompt.
 bool TakePastedText(std::string& out);
+
+// The mouse, for the screens that take it (menus, panes, lists, editors).
+// Mouse events wait among the keys in the order they came. Every other
+// reader (KeyPressed, ReadKey, WaitForInput and the waits built on them)
+// drops those ahead of its next key and is not woken by them, so a click
+// never answers a question or stands for a typed character.
+//
+// True when a key or a mouse event is next (a paste is neither).
+bool KeyOrMousePending();
+// As WaitForInput, but a mouse event counts as input and is kept (for a
+// screen that takes pastes too).
+void WaitForInputOrMouse();
+// Blocks (presenting the screen first) until KeyOrMousePending; pastes
+// nobody took are dropped, as at WaitForInput.
+void WaitForKeyOrMouse();
+// The next mouse event, when one comes before any key. False otherwise.
+bool TakeMouse(MouseEvent& event);
 
 // Headless input for tests: bytes appended here are what ReadKey delivers.
 void PushKeys(const std::string& dosBytes);

@@ -11,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/mouse_mode.h"
 #include "platform/read_only_mode.h"
 #include "platform/terminal.h"
 #include "startup/startup.h"
@@ -18,7 +19,7 @@
 namespace {
 
 const char* const Usage =
-    "Usage: vardo [--read-only] [-N<node>] [/N<node>]\n"
+    "Usage: vardo [--read-only] [--no-mouse] [-N<node>] [/N<node>]\n"
     "       vardo --help | --version\n"
     "\n"
     "Full-screen maintenance of an Ezycom BBS installation: file groups, areas,\n"
@@ -30,6 +31,7 @@ const char* const Usage =
     "  /N<node>        node number shown and used for the node's files from then on\n"
     "  --read-only     look without any risk: every BBS file is opened for reading\n"
     "                  only and every key that would write says \"read-only mode\"\n"
+    "  --no-mouse      leave the mouse to the terminal (for selecting text)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -41,6 +43,7 @@ const char* const Usage =
     "  VARDO_DRIVE_<L> host directory for DOS drive <L>: (Z: is / by default)\n"
     "  ESCDELAY        milliseconds before a lone Esc counts as Esc (default 50)\n"
     "  VARDO_READ_ONLY 1: as --read-only\n"
+    "  VARDO_MOUSE     0: as --no-mouse\n"
     "  XDG_STATE_HOME  where the undo journal is kept, in vardo/ (default\n"
     "                  ~/.local/state/vardo/), one journal per installation\n"
     "\n"
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
     }
   }
   ReadOnlyMode = ReadOnlyRequested(argc, argv);
+  MouseMode = MouseRequested(argc, argv);
   if (!StartTerminalSession()) {
     std::fprintf(stderr, "vardo: %s\n", TerminalSessionError().c_str());
     return 1;

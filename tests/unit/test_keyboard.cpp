@@ -1,11 +1,15 @@
 // The DOS keyboard on the headless backend: the byte queue, presenting
-// before a wait, the end of a key script, and pastes among the keys.
+// before a wait, the end of a key script, pastes and mouse events among the
+// keys; and where the mouse switch comes from.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/keyboard.h"
+#include "platform/keyboard_script.h"
+#include "platform/mouse_mode.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -90,6 +94,90 @@ TEST_F(Keyboard, KeysReadWithAPasteStayInTheirPlace) {
   ASSERT_TRUE(TakePastedText(text));
   EXPECT_EQ(text, "abc");
   EXPECT_EQ(ReadKey(), '\r');
+}
+
+const std::string Click = "\x1b[<0;10;5M\x1b[<0;10;5m";
+
+TEST_F(Keyboard, AScreenThatTakesTheMouseGetsItInItsPlace) {
+  PushTerminalBytes("a" + Click + "\x1b[<65;3;4Mb");
+  EXPECT_EQ(ReadKey(), 'a');
+  MouseEvent m;
+  ASSERT_TRUE(KeyOrMousePending());
+  ASSERT_TRUE(TakeMouse(m));
+  EXPECT_EQ(m.kind, MouseKind::Click);
+  EXPECT_EQ(m.x, 10);
+  EXPECT_EQ(m.y, 5);
+  WaitForKeyOrMouse();
+  ASSERT_TRUE(TakeMouse(m));
+  EXPECT_EQ(m.kind, MouseKind::WheelDown);
+  EXPECT_FALSE(TakeMouse(m));  // a key is next
+  EXPECT_EQ(ReadKey(), 'b');
+}
+
+// A click while a question waits for a key: the question never sees it, and
+// it does not stay behind to act on the screen after the question.
+TEST_F(Keyboard, KeyReadersNeitherSeeNorKeepTheMouse) {
+  PushTerminalBytes(Click + "n" + Click);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'n');
+  EXPECT_FALSE(KeyPressed());
+  MouseEvent m;
+  EXPECT_FALSE(TakeMouse(m));
+  EXPECT_THROW(ReadKey(), KeyScriptExhausted);
+
+  PushTerminalBytes(Click);
+  EXPECT_THROW(WaitForInput(), KeyScriptExhausted);  // no input to a key wait
+  PushTerminalBytes(Click);
+  OnKeyScriptDry([] { PushTerminalBytes(Click); });
+  EXPECT_THROW(ReadKey(), KeyScriptExhausted);
+}
+
+TEST_F(Keyboard, TheMouseWaitDropsAPasteNobodyTook) {
+  PushPaste("B@");
+  PushTerminalBytes(Click);
+  WaitForKeyOrMouse();
+  std::string text;
+  EXPECT_FALSE(TakePastedText(text));
+  MouseEvent m;
+  EXPECT_TRUE(TakeMouse(m));
+  EXPECT_THROW(WaitForKeyOrMouse(), KeyScriptExhausted);
+}
+
+TEST_F(Keyboard, ScriptedClicksAreDoubleByTheirTimes) {
+  PushTerminalBytesAt(Click, 1000);
+  PushTerminalBytesAt(Click, 1300);
+  PushTerminalBytesAt(Click, 5000);
+  PushTerminalBytesAt(Click, 6000);
+  MouseKind kinds[4];
+  for (MouseKind& k : kinds) {
+    MouseEvent m;
+    ASSERT_TRUE(TakeMouse(m));
+    k = m.kind;
+  }
+  EXPECT_EQ(kinds[0], MouseKind::Click);
+  EXPECT_EQ(kinds[1], MouseKind::DoubleClick);
+  EXPECT_EQ(kinds[2], MouseKind::Click);
+  EXPECT_EQ(kinds[3], MouseKind::Click);
+}
+
+TEST(MouseMode, OnUnlessTheOptionOrTheVariableSaysNo) {
+  struct Case {
+    const char* option;
+    const char* env;  // VARDO_MOUSE, nullptr: unset
+    bool on;
+  } cases[] = {
+      {"--read-only", nullptr, true}, {"--no-mouse", nullptr, false}, {"--read-only", "0", false},
+      {"--read-only", "1", true},     {"--read-only", "", true},      {"--no-mouse", "1", false},
+  };
+  for (const Case& c : cases) {
+    if (c.env)
+      setenv("VARDO_MOUSE", c.env, 1);
+    else
+      unsetenv("VARDO_MOUSE");
+    const char* argv[] = {"vardo", c.option};
+    EXPECT_EQ(MouseRequested(2, argv), c.on) << c.option << " " << (c.env ? c.env : "unset");
+  }
+  unsetenv("VARDO_MOUSE");
 }
 
 TEST_F(Keyboard, UseHeadlessBackendStartsAFreshCopy) {
