@@ -128,13 +128,6 @@ Tree TakeTree(const std::string& dir) {
   return t;
 }
 
-std::string BuildDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-  return exe.substr(0, exe.rfind('/'));
-}
-
 // Exit codes of a child run.
 constexpr int RanToTheEnd = 0, WroteOnAReadOnlyPath = 90, UnexpectedException = 91;
 constexpr unsigned TimeLimitSeconds = 20;
