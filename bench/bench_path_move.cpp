@@ -20,11 +20,12 @@
 #include <vector>
 
 #include "bbsdata/file_names.h"
-#include "panes/entry_operations.h"
+#include "managers/manager_loop.h"
+#include "transfer/transfer.h"
 #include "panes/pane.h"
-#include "panes/pane_data.h"
+#include "panes/pane_open.h"
 #include "platform/terminal.h"
-#include "platform/undo_journal.h"
+#include "journal/undo_journal.h"
 #include "sample_writer.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
@@ -100,7 +101,7 @@ double MoveSeconds(const fs::path& dir, int from, int to, bool journaled = false
   Place(Panes[1], uint16_t(to - 1));
   const double before = CpuOf(RUSAGE_SELF);
   if (journaled) BeginOperation("MOVE PATH");
-  MoveEntry(Panes[0], Single);
+  DrawTransferResult(MoveEntry(Panes[0], Panes[1], Single), Panes[0], Panes[1]);
   if (journaled) EndOperation();
   const double spent = CpuOf(RUSAGE_SELF) - before;
   ClosePane(Panes[0]);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "sample_writer.h"

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
-#include "platform/undo_journal.h"
+#include "journal/undo_journal.h"
 #include "sample_writer.h"
 #include "screen/screen_ops.h"
 #include "startup/discovery.h"

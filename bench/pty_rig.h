@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "panes/managers.h"
+#include "managers/managers.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "sample_writer.h"

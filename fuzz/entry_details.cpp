@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "panes/pane_data.h"
+#include "panes/entry_details.h"
 #include "platform/video.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/drives.h"
 #include "platform/video.h"
 #include "screen/text_helpers.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 
 namespace {
 

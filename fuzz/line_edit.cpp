@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "platform/key_script.h"
+#include "platform/headless_backend.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"

@@ -25,10 +25,15 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "panes/managers.h"
+#include "managers/managers.h"
+#include "tools/tools.h"
 #include "panes/pane.h"
-#include "panes/pane_data.h"
+#include "panes/pane_open.h"
+#include "panes/page_listing.h"
+#include "panes/entry_details.h"
 #include "platform/dos_error.h"
+#include "platform/key_script.h"
+#include "platform/headless_backend.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -37,6 +42,7 @@
 #include "startup/discovery.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
+#include "panes/cursor_bar.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "bbsdata/file_names.h"
 
 #include "screen/text_helpers.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/dos_file.h"
 #include "platform/drives.h"
 #include "platform/video.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 
 std::vector<FieldDescriptor> LoadFieldDescriptionFile(const ShortString& name) {
   DosFile f;

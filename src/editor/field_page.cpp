@@ -1,5 +1,5 @@
 // Walking the record editor's fields: a page of up to 21 rows over the list.
-#include "editor/record_editor.h"
+#include "editor/field_page.h"
 
 #include <algorithm>
 

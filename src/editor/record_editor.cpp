@@ -9,9 +9,9 @@
 #include <string>
 
 #include "editor/field_loader.h"
+#include "editor/field_page.h"
 #include "editor/record_display.h"
-#include "panes/entry_operations.h"
-#include "panes/pane_data.h"
+#include "panes/page_listing.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
@@ -19,8 +19,8 @@
 #include "screen/line_edit.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
-#include "startup/installation.h"
-#include "startup/startup.h"
+#include "bbsdata/installation.h"
+#include "panes/cursor_bar.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ void ShowRecordGone() {
   TextBackground(0);
   WriteAt(20, 4, PadRight(RecordGone, 57));
   // The message stays until the operator's next key, which then acts as usual.
-  while (!KeyPressed()) IdleWait();
+  WaitForKey();
 }
 
 // Each file's record is read again and gets only the fields the operator
@@ -205,7 +205,7 @@ void RunFieldLoop(const std::vector<FieldDescriptor>& fields, std::vector<uint8_
   RedrawFieldPage(0, page.lastRow + 1, fields, view);
   HighlightLabel(fields[0], 0);
   for (;;) {
-    while (!KeyPressed()) IdleWait();
+    WaitForKey();
     uint8_t key = ReadKey();
     const FieldDescriptor* current = &fields[page.topField + page.cursorRow];
     PlainLabel(*current, page.cursorRow);

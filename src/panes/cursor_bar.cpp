@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "panes/pane_data.h"
+#include "panes/page_listing.h"
 #include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
@@ -28,4 +28,13 @@ void MarkCursorLine(const Pane& pane) { WriteCursorLine(pane, 15, 0); }
 void ListAndDraw(Pane& pane) {
   ListPage(pane);
   DrawPaneLines(pane);
+}
+
+void DrawPaneLines(const Pane& pane) {
+  for (uint8_t i = 0; i < PaneLineCount; ++i) {
+    GotoXY(pane.column, uint8_t(12 + i));
+    if (i == pane.cursorLine) TextColor(15);
+    WriteCells(PadRight(pane.lines[i], 38));
+    if (i == pane.cursorLine) TextColor(7);
+  }
 }

@@ -1,5 +1,6 @@
-// The managers' marks on a pane's cursor line: the bar, its removal, the mark
-// left on a pane that loses the keyboard, and relisting a moved page.
+// A pane's ten lines on the screen, and the managers' marks on its cursor
+// line: the bar, its removal, the mark left on a pane that loses the keyboard,
+// and relisting a moved page.
 #pragma once
 #include "panes/pane.h"
 
@@ -7,3 +8,5 @@ void DrawCursorBar(const Pane& pane);
 void RemoveCursorBar(const Pane& pane);
 void MarkCursorLine(const Pane& pane);
 void ListAndDraw(Pane& pane);
+// The ten lines at the pane's column, the cursor line in white.
+void DrawPaneLines(const Pane& pane);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bbsdata/records.h"
-#include "panes/pane_data.h"
+#include "panes/entry_details.h"
 #include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"

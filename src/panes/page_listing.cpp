@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "bbsdata/records.h"
-#include "panes/pane_data.h"
+#include "panes/page_listing.h"
 #include "screen/text_helpers.h"
 
 namespace {

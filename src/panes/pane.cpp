@@ -1,47 +1,60 @@
 // The two panes, the fixed facts of every pane kind, and the one-step cursor moves.
 #include "panes/pane.h"
 
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
+#include "bbsdata/records.h"
 
 std::array<Pane, 2> Panes;
 uint8_t ActivePane = 0;
 
 namespace {
 
-struct KindFacts {
-  uint8_t kind;
-  const char* title;
-  uint32_t recordSize;
-  const char* descriptionFile;
-};
+using enum CopyRule;
+using enum MoveRule;
+using enum EraseRule;
+using H = HelpPageId;
+using R = RecordFile;
+using M = MoveRepair;
 
-// Codes missing here (8, 9, 20-255) are titled "None", records of 1 byte, no editor.
+// Message groups and areas are moved but never copied or erased; nothing
+// refers to them. Groups are only renamed by the record editor, never erased.
 constexpr KindFacts KindTable[] = {
-    {None, "None", 1, ""},
-    {FileGroups, "[EZY]:filegrp.ezy", 48, "ezfilegp.DAT"},
-    {FileAreas, "[EZY]:files.ezy", 128, "ezfiles-.DAT"},
-    {FilePaths, "[EZY]:filepath.ezy", 256, "ezfilept.DAT"},
-    {FileList, "[EZY]:flhXXXXX.ezy/fltXXXXX.ezy", 128, "EZFLH---.DAT"},
-    {MessageGroups, "[EZY]:msggrp.ezy", 48, "ezmsggrp.DAT"},
-    {MessageAreas, "[EZY]:messages.ezy", 272, ""},
-    {MessageList, "[EZY]:mhXXXXX.ezy/mtXXXXX.ezy", 186, ""},
-    {Users, "[EZY]:users.bbs/usersext.bbs", 128, "ezuserse.DAT"},
-    {Protocols, "[EZY]:protocol.ezy", 478, "ezprotoc.DAT"},
-    {AddOnAppl, "[PV]:vx-appl.bbs", 700, "pvapply-.DAT"},
-    {AddOnOne, "[PV]:vx-one.dat", 182, "pvone---.DAT"},
-    {AddOnKick, "[PV]:vx-kick.bbs", 500, "pvboard-.DAT"},
-    {ConfigEdit, "None", 1, "ezconfig.DAT"},
-    {Limits, "[EZY]:limits.ezy", 128, "ezlimits.DAT"},
-    {Callers, "[EZY]:today.bbs", 128, "ezlast--.DAT"},
-    {ConstantEdit, "None", 1, "ezconst-.DAT"},
-    {ModemEdit, "None", 1, "ezmodem-.DAT"},
+    {None, "None", 1, "", H::None, R::Main, NotCopied, nullptr, nullptr, NotMoved, M::None, NotErased},
+    {FileGroups, "[EZY]:filegrp.ezy", GroupRecord::size, "ezfilegp.DAT", H::Groups, R::Main, AsIs, nullptr,
+     nullptr, Record, M::GroupReferences, NotErased},
+    {FileAreas, "[EZY]:files.ezy", FileAreaRecord::size, "ezfiles-.DAT", H::AreasAndPaths, R::Main, OwnAreaPath,
+     "COPYING AREA #", "to AREA #", Area, M::None, ZeroWithLists},
+    {FilePaths, "[EZY]:filepath.ezy", FilePathRecord::size, "ezfilept.DAT", H::AreasAndPaths, R::Side,
+     OwnPathNumber, "COPYING PATH #", "to PATH #", Path, M::None, Zero},
+    {FileList, "[EZY]:flhXXXXX.ezy/fltXXXXX.ezy", FileHeaderRecord::size, "EZFLH---.DAT", H::FileList, R::Main,
+     NotCopied, nullptr, nullptr, File, M::None, MarkDeleted},
+    {MessageGroups, "[EZY]:msggrp.ezy", GroupRecord::size, "ezmsggrp.DAT", H::None, R::Main, NotCopied, nullptr,
+     nullptr, Record, M::None, NotErased},
+    {MessageAreas, "[EZY]:messages.ezy", MessageAreaRecord::size, "", H::None, R::Main, NotCopied, nullptr, nullptr,
+     Record, M::None, NotErased},
+    {MessageList, "[EZY]:mhXXXXX.ezy/mtXXXXX.ezy", MessageHeaderRecord::size, "", H::None, R::Main, NotCopied,
+     nullptr, nullptr, NotMoved, M::None, NotErased},
+    {Users, "[EZY]:users.bbs/usersext.bbs", UserRecord::size, "ezuserse.DAT", H::Lists, R::Main, NotCopied, nullptr,
+     nullptr, NotMoved, M::None, NotErased},
+    {Protocols, "[EZY]:protocol.ezy", ProtocolRecord::size, "ezprotoc.DAT", H::Lists, R::Main, AsIs, nullptr,
+     nullptr, Record, M::None, Zero},
+    {AddOnAppl, "[PV]:vx-appl.bbs", AddOnApplRecord::size, "pvapply-.DAT", H::Lists, R::Main, AsIs, nullptr, nullptr,
+     Record, M::None, ZeroOrCutLast},
+    {AddOnOne, "[PV]:vx-one.dat", AddOnOneRecord::size, "pvone---.DAT", H::None, R::Main, AsIs, nullptr, nullptr,
+     Record, M::None, ZeroOrCutLast},
+    {AddOnKick, "[PV]:vx-kick.bbs", AddOnKickRecord::size, "pvboard-.DAT", H::None, R::Main, AsIs, nullptr, nullptr,
+     Record, M::None, ZeroOrCutLast},
+    {ConfigEdit, "None", 1, "ezconfig.DAT", H::None, R::Main, NotCopied, nullptr, nullptr, NotMoved, M::None,
+     NotErased},
+    {Limits, "[EZY]:limits.ezy", LimitRecord::size, "ezlimits.DAT", H::None, R::Main, NotCopied, nullptr, nullptr,
+     NotMoved, M::None, NotErased},
+    {Callers, "[EZY]:today.bbs", CallerRecord::size, "ezlast--.DAT", H::None, R::Main, NotCopied, nullptr, nullptr,
+     NotMoved, M::None, NotErased},
+    {ConstantEdit, "None", 1, "ezconst-.DAT", H::None, R::Main, NotCopied, nullptr, nullptr, NotMoved, M::None,
+     NotErased},
+    {ModemEdit, "None", 1, "ezmodem-.DAT", H::None, R::Main, NotCopied, nullptr, nullptr, NotMoved, M::None,
+     NotErased},
 };
-
-const KindFacts& Facts(uint8_t kind) {
-  for (const KindFacts& f : KindTable)
-    if (f.kind == kind) return f;
-  return KindTable[0];
-}
 
 struct KindStep {
   uint8_t from;
@@ -94,14 +107,26 @@ void CursorUp(Pane& pane) {
     --pane.cursorLine;
 }
 
-ShortString KindTitle(uint8_t kind) {
-  if (kind == Callers && PloverPresent) return "[PV]:lastcall.pv";
-  return Facts(kind).title;
+const KindFacts& KindFactsOf(uint8_t kind) {
+  for (const KindFacts& f : KindTable)
+    if (f.kind == kind) return f;
+  return KindTable[0];
 }
 
-uint32_t KindRecordSize(uint8_t kind) { return Facts(kind).recordSize; }
+ShortString KindTitle(uint8_t kind) {
+  if (kind == Callers && PloverPresent) return "[PV]:lastcall.pv";
+  return KindFactsOf(kind).title;
+}
 
-const char* KindDescriptionFile(uint8_t kind) { return Facts(kind).descriptionFile; }
+uint32_t KindRecordSize(uint8_t kind) { return KindFactsOf(kind).recordSize; }
+
+const char* KindDescriptionFile(uint8_t kind) { return KindFactsOf(kind).descriptionFile; }
+
+HelpPageId KindHelpPage(uint8_t kind) { return KindFactsOf(kind).help; }
+
+DosFile& KindRecordFile(Pane& pane) {
+  return KindFactsOf(pane.kind).file == RecordFile::Side ? pane.sideFile : pane.mainFile;
+}
 
 uint8_t DescendKind(uint8_t kind) { return Step(DescendTable, kind); }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "platform/dos_file.h"
+#include "screen/help_pages.h"
 #include "screen/short_string.h"
 
 enum PaneKind : uint8_t {
@@ -27,6 +28,53 @@ enum PaneKind : uint8_t {
   Callers = 17,
   ConstantEdit = 18,
   ModemEdit = 19,
+};
+
+// Which of the pane's open handles holds the kind's records.
+enum class RecordFile : uint8_t { Main, Side };
+
+// What F5 does with an entry of the kind.
+enum class CopyRule : uint8_t {
+  NotCopied,       // F5 does nothing, not even a redraw
+  AsIs,            // the record is duplicated unchanged
+  OwnAreaPath,     // a file area is bound to the path of its new number
+  OwnPathNumber,   // a path takes its new number as its own
+};
+
+// What F6 does.
+enum class MoveRule : uint8_t {
+  NotMoved,        // F6 does nothing, not even a redraw
+  Record,          // the record goes to the target, the source becomes free
+  Area,            // Single: the area's file list files follow it
+  Path,            // Single: every reference to the path follows it
+  File,            // the file list entry is appended to the other pane's list
+};
+
+enum class MoveRepair : uint8_t { None, GroupReferences };
+
+// What F8 does.
+enum class EraseRule : uint8_t {
+  NotErased,        // nothing is written, the panes are redrawn
+  Zero,             // the record becomes zero bytes
+  ZeroWithLists,    // and the area's file list files are deleted
+  MarkDeleted,      // the deleted bit is set, every other byte kept
+  ZeroOrCutLast,    // zero bytes; the file's last record is cut off instead
+};
+
+// Every fixed fact of a pane kind, in one table.
+struct KindFacts {
+  uint8_t kind;
+  const char* title;
+  uint32_t recordSize;
+  const char* descriptionFile;  // of the record editor; "" when it does nothing
+  HelpPageId help;
+  RecordFile file;              // what copy, move and erase work on
+  CopyRule copy;
+  const char* copyFrom;         // copy's progress line, or nullptr for none
+  const char* copyTo;
+  MoveRule move;
+  MoveRepair repair;
+  EraseRule erase;
 };
 
 constexpr size_t PaneLineCount = 10;
@@ -66,10 +114,16 @@ extern uint8_t ActivePane;
 uint8_t OtherPane(uint8_t index);
 void CursorDown(Pane& pane);
 void CursorUp(Pane& pane);
+// The kind's row; codes without one (8, 9, 20-255) are titled "None", have
+// records of 1 byte, no editor, no help and no transfers.
+const KindFacts& KindFactsOf(uint8_t kind);
 ShortString KindTitle(uint8_t kind);
 uint32_t KindRecordSize(uint8_t kind);
 // The field-description file of a kind's records ("" when the editor does nothing).
 const char* KindDescriptionFile(uint8_t kind);
+HelpPageId KindHelpPage(uint8_t kind);
+// The pane's handle on the kind's record file.
+DosFile& KindRecordFile(Pane& pane);
 uint8_t DescendKind(uint8_t kind);
 uint8_t AscendKind(const Pane& pane);
 

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "bbsdata/file_names.h"
-#include "panes/pane_data.h"
+#include "panes/pane_open.h"
+#include "panes/page_listing.h"
 #include "platform/dos_error.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
-#include "startup/installation.h"
-#include "startup/startup.h"
+#include "bbsdata/installation.h"
+#include "panes/cursor_bar.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void ShowReturnMessage(const char* message) {
   ScreenImage saved = SaveScreenImage();
   DrawPopupBox(10, 10, 70, 12);
   WriteAt(11, 11, message);
-  while (!KeyPressed()) IdleWait();
+  WaitForKey();
   ReadKey();
   ShowScreenImage(saved);
 }

@@ -13,7 +13,7 @@
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
 #include "platform/read_only_mode.h"
-#include "platform/undo_journal.h"
+#include "platform/file_changes.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   }
   f.fd = fd;
   f.hostPath = host;
-  JournalOpened(fd, uint64_t(st.st_dev), uint64_t(st.st_ino));
+  FileChanges().Opened(fd, uint64_t(st.st_dev), uint64_t(st.st_ino));
   return 0;
 }
 
@@ -169,7 +169,7 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   } else if (errno != ENOENT) {
     return HostError(errno, host);
   }
-  JournalBeforeCreate(host, dosName);
+  FileChanges().BeforeCreate(host, dosName);
   int fd = OpenRegular(host, O_RDWR | O_CREAT, st);
   if (fd == NotRegular) return DosErr::AccessDenied;
   if (fd < 0) return errno == ENOENT ? DosErr::PathNotFound : HostError(errno, host);
@@ -186,13 +186,13 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   }
   f.fd = fd;
   f.hostPath = host;
-  JournalOpened(fd, uint64_t(st.st_dev), uint64_t(st.st_ino));
+  FileChanges().Opened(fd, uint64_t(st.st_dev), uint64_t(st.st_ino));
   return 0;
 }
 
 void CloseFile(DosFile& f) {
   if (f.fd >= 0) {
-    if (!JournalBeforeClose(f.fd)) close(f.fd);
+    if (!FileChanges().BeforeClose(f.fd)) close(f.fd);
   }
   f.fd = -1;
 }
@@ -229,7 +229,7 @@ uint32_t BlockRead(DosFile& f, void* buf, uint32_t count) {
   uint64_t want = uint64_t(count) * f.recordSize;
   uint64_t got = 0;
   off_t start = ByteOffset(f);
-  JournalBeforeAccess(f.fd, uint64_t(start), want);
+  FileChanges().BeforeAccess(f.fd, uint64_t(start), want);
   auto* out = static_cast<unsigned char*>(buf);
   while (got < want) {
     ssize_t n = pread(f.fd, out + got, size_t(want - got), start + off_t(got));
@@ -240,7 +240,7 @@ uint32_t BlockRead(DosFile& f, void* buf, uint32_t count) {
     if (n == 0) break;
     got += uint64_t(n);
   }
-  JournalAfterRead(f.fd, uint64_t(start), out, size_t(got));
+  FileChanges().AfterRead(f.fd, uint64_t(start), out, size_t(got));
   uint32_t records = uint32_t(got / f.recordSize);
   f.position += records;
   return records;
@@ -253,7 +253,7 @@ void ReadRecord(DosFile& f, void* buf) {
 uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
   RequireOpen(f, "writing");
   if ((f.mode & 0x07) == 0) {
-    RefuseIfReadOnlyWrite(f.dosName);
+    FileChanges().BeforeReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
   }
   if (InjectedShortTransfer(FileOp::Write, f, "writing")) return 0;
@@ -261,7 +261,7 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
   uint64_t put = 0;
   off_t start = ByteOffset(f);
   auto* in = static_cast<const unsigned char*>(buf);
-  if (JournalWrite(f.fd, uint64_t(start), in, size_t(want), f.dosName, f.hostPath)) {
+  if (FileChanges().Write(f.fd, uint64_t(start), in, size_t(want), f.dosName, f.hostPath)) {
     f.position += count;
     return count;
   }
@@ -290,10 +290,10 @@ void TruncateAtPosition(DosFile& f) {
   struct stat st;
   if (fstat(f.fd, &st) != 0) ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   if ((f.mode & 0x07) == 0 || !OwnerMayWrite(st)) {
-    RefuseIfReadOnlyWrite(f.dosName);
+    FileChanges().BeforeReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   }
-  JournalBeforeTruncate(f.fd, uint64_t(ByteOffset(f)), f.dosName, f.hostPath);
+  FileChanges().BeforeTruncate(f.fd, uint64_t(ByteOffset(f)), f.dosName, f.hostPath);
   if (ftruncate(f.fd, ByteOffset(f)) != 0)
     ThrowRunTimeError(DosErrorFromErrno(errno, DosOp::Other), "truncating", f.dosName);
 }
@@ -306,7 +306,7 @@ int DeleteDosFile(const std::string& dosName) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return HostError(errno, host);
   if (ReadOnlyMode || S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return DosErr::AccessDenied;
-  if (JournalDelete(host, dosName)) return 0;
+  if (FileChanges().Delete(host, dosName)) return 0;
   if (unlink(host.c_str()) != 0) return HostError(errno, host);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The headless screen: keeps what it was last shown, for the tests to read.
+#include "platform/headless_backend.h"
+
 #include <vector>
 
-#include "platform/terminal.h"
 #include "platform/video.h"
 
 namespace {

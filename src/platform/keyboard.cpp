@@ -2,6 +2,7 @@
 // decoder, with the pastes and mouse events at their places among them; the
 // key wait, and the presenting of the screen around it.
 #include "platform/keyboard.h"
+#include "platform/key_script.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +13,6 @@
 
 #include "platform/dos_file.h"
 #include "platform/key_decoder.h"
-#include "platform/keyboard_script.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -153,6 +153,10 @@ uint8_t ReadKey() {
   uint8_t b = Queue.front().byte;
   Queue.pop_front();
   return b;
+}
+
+void WaitForKey() {
+  while (!KeyPressed()) WaitForInput();
 }
 
 void WaitForInput() { Wait(false); }

@@ -3,7 +3,6 @@
 // of the screen that happens while the program waits.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/mouse_event.h"
@@ -15,6 +14,9 @@ uint8_t ReadKey();
 // Blocks until input, a resize or a timeout arrives; presents the screen first.
 // An idle program uses no CPU.
 void WaitForInput();
+// Blocks until a key byte is ready (presenting the screen first); the one
+// key wait of every screen that waits for the operator.
+void WaitForKey();
 // Waits `ms` milliseconds (the DOS Delay of the program's own waits). Keys
 // typed meanwhile are kept; a hang-up of the terminal ends the program
 // quietly at once, as at the key wait.
@@ -49,22 +51,6 @@ void WaitForKeyOrMouse();
 // The next mouse event, when one comes before any key. False otherwise.
 bool TakeMouse(MouseEvent& event);
 
-// Headless input for tests: bytes appended here are what ReadKey delivers.
-void PushKeys(const std::string& dosBytes);
-// When the headless script runs dry, ReadKey/WaitForInput throw this, so a
-// test never hangs on a missing key.
-struct KeyScriptExhausted {};
-// Headless: called once when the script runs dry, before giving up; what it
-// pushes is read on. Tests change files "while the operator types" with it.
-void OnKeyScriptDry(std::function<void()> hook);
-
-// Headless input for tests: raw terminal bytes, decoded as the terminal's would be.
-// Whatever is still waiting (a lone Esc) resolves when the program would block.
-void PushTerminalBytes(const std::string& raw);
-// Headless: a finished bracketed paste of this (CP437) text.
-void PushPaste(const std::string& text);
-// Empties the key queue, the decoder and any pasted text (tests, between programs).
-void ResetKeyboard();
 // Chooses the decoder's terminal family from TERM and the lone-Esc delay from
 // ESCDELAY (milliseconds; 50 when unset). The terminal session calls it.
 void ConfigureKeyboard(const char* term, const char* escDelay);

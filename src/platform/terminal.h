@@ -23,9 +23,6 @@ struct ScreenBackend {
 ScreenBackend& Backend();
 // Makes the headless backend active and empties its frame copy and present count.
 void UseHeadlessBackend();
-// Copies of what the headless backend was last shown (tests read these).
-const std::vector<uint8_t>& HeadlessLastFrame();
-int HeadlessPresentCount();
 
 // Puts stdin/stdout into the program's terminal mode with the ncursesw backend.
 // Returns false (and leaves the headless backend) when stdout is no terminal.

@@ -18,13 +18,11 @@
 #include <vector>
 
 #include "platform/curses_screen.h"
+#include "platform/headless_backend.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_mode.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
-
-ScreenBackend& TheHeadlessBackend();
-void ResetHeadlessBackend();
 
 namespace {
 

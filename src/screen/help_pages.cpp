@@ -1,7 +1,8 @@
 // The F1 help window: the key list for the kind of list under the cursor.
+#include "screen/help_pages.h"
+
 #include <cstdint>
 
-#include "panes/entry_operations.h"
 #include "platform/keyboard.h"
 #include "screen/screen_ops.h"
 
@@ -61,24 +62,23 @@ constexpr HelpPage AreaHelp{12, 25, 75, 20};
 constexpr HelpPage GroupHelp{26, 32, 75, 13};
 constexpr HelpPage ToolsHelp{33, 39, 75, 13};
 
-// The tools menu lends the left pane; its first entry identifies it.
-const ShortString ToolsMenuFirstLine = "#01 CONFIG.EZY or CONFIG.<NODE> editing";
-
-const HelpPage* PageFor(const Pane& pane) {
-  switch (pane.kind) {
-    case FileGroups: return &GroupHelp;
-    case Protocols: case AddOnAppl: case Users: return &ListHelp;
-    case FileAreas: case FilePaths: return &AreaHelp;
-    case FileList: return &FileHelp;
-    default: return pane.lines[0] == ToolsMenuFirstLine ? &ToolsHelp : nullptr;
+const HelpPage* PageFor(HelpPageId id) {
+  switch (id) {
+    case HelpPageId::Groups: return &GroupHelp;
+    case HelpPageId::Lists: return &ListHelp;
+    case HelpPageId::AreasAndPaths: return &AreaHelp;
+    case HelpPageId::FileList: return &FileHelp;
+    case HelpPageId::Tools: return &ToolsHelp;
+    case HelpPageId::None: break;
   }
+  return nullptr;
 }
 
 }  // namespace
 
-void ShowHelpPage(const Pane& pane) {
+void ShowHelpPage(HelpPageId id) {
   ScreenImage saved = SaveScreenImage();
-  const HelpPage* page = PageFor(pane);
+  const HelpPage* page = PageFor(id);
   if (page) {
     DrawPopupBox(5, 5, page->x2, page->y2);
     WriteHelpLines(6, 6, uint8_t(page->last - page->first), &HelpText[page->first]);

@@ -9,7 +9,6 @@
 #include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
-#include "startup/startup.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ uint8_t NextKey(LineState& s) {
       continue;
     }
     if (KeyPressed()) return ReadKey();
-    IdleWait();
+    WaitForInput();
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "panes/pane.h"
 #include "screen/text_helpers.h"
 
 void SetCursorVisible(bool on) { HideCursor(!on); }
@@ -43,15 +42,6 @@ void DrawPopupBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
 void WriteHelpLines(uint8_t x, uint8_t y, uint8_t last, const ShortString* lines) {
   TextColor(11);
   for (int i = 0; i <= last; ++i) WriteAt(x, uint8_t(y + i), lines[i]);
-}
-
-void DrawPaneLines(const Pane& pane) {
-  for (uint8_t i = 0; i < PaneLineCount; ++i) {
-    GotoXY(pane.column, uint8_t(12 + i));
-    if (i == pane.cursorLine) TextColor(15);
-    WriteCells(PadRight(pane.lines[i], 38));
-    if (i == pane.cursorLine) TextColor(7);
-  }
 }
 
 void ClearStatusArea() {

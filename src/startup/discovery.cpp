@@ -9,10 +9,10 @@
 #include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
-#include "platform/undo_journal.h"
+#include "journal/undo_journal.h"
 #include "platform/video.h"
 #include "screen/text_helpers.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 
 namespace {
 

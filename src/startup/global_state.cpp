@@ -7,10 +7,10 @@
 #include "platform/fault_injection.h"
 #include "platform/keyboard.h"
 #include "platform/read_only_mode.h"
-#include "platform/undo_journal.h"
+#include "journal/undo_journal.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 
 void ResetGlobalState() {
   ResetInstallationState();

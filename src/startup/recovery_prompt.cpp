@@ -5,7 +5,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/read_only_mode.h"
-#include "platform/undo_journal.h"
+#include "journal/undo_journal.h"
 #include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
@@ -20,7 +20,7 @@ std::string Fit(const std::string& text) { return text.size() <= InnerWidth ? te
 
 uint8_t ReadOneOf(const char* accepted) {
   for (;;) {
-    while (!KeyPressed()) IdleWait();
+    WaitForKey();
     const uint8_t key = ReadKey();
     for (const char* a = accepted; *a; ++a)
       if (key == uint8_t(*a)) return key;
@@ -32,7 +32,7 @@ void ShowResult(const std::string& first, const std::string& second) {
   WriteAt(Left + 2, Top + 1, Fit(first));
   WriteAt(Left + 2, Top + 2, Fit(second));
   WriteAt(Left + 2, Top + 4, "any key");
-  while (!KeyPressed()) IdleWait();
+  WaitForKey();
   ReadKey();
 }
 

@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 
-#include "panes/managers.h"
+#include "managers/managers.h"
+#include "tools/tools.h"
 #include "panes/pane.h"
 #include "platform/dos_file.h"
 #include "platform/drives.h"
@@ -12,7 +13,7 @@
 #include "platform/video.h"
 #include "screen/text_helpers.h"
 #include "startup/discovery.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "startup/recovery_prompt.h"
 
 const char* const ClosingLine = "VARDO extended.version v0.07 - the file base stays in order. Goodbye.";
@@ -24,17 +25,6 @@ struct DosVersionNumber {
 };
 DosVersionNumber GetDosVersion() { return {7, 10}; }
 }  // namespace
-
-void Os2Sleep(uint16_t ms) { DelayMs(ms); }
-
-void IdleWait() {
-  if (UnderOs2) {
-    Os2Sleep(3);
-    return;
-  }
-  // Blocks until a key or a resize arrives, so a waiting program uses no CPU.
-  WaitForInput();
-}
 
 void DetectEnvironment(const std::string& programPath) {
   PloverPresent = false;
@@ -83,7 +73,7 @@ void MainMenu() {
     TextColor(0);
     TextBackground(7);
     WriteAt(3, uint8_t(4 + index), PadRight(MainMenuItems[index], 16));
-    while (!KeyPressed()) IdleWait();
+    WaitForKey();
     uint8_t key = ReadKey();
     TextColor(7);
     TextBackground(0);

@@ -13,8 +13,6 @@ void DetectOs2();
 void ShowStatusLines();
 void MainMenu();
 void RestoreExitScreen();
-void IdleWait();
-void Os2Sleep(uint16_t ms);
 // The whole program after the terminal is set up: start-up, menu, exit line.
 // Returns the exit code (0); run-time errors propagate as RunTimeError.
 int RunVardo(const std::string& programPath, const std::vector<std::string>& args);

@@ -5,7 +5,7 @@
 #include "platform/keyboard.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "tools/tools.h"
 
 namespace {

@@ -6,6 +6,9 @@
 #include "bbsdata/records.h"
 #include "screen/short_string.h"
 
+// The FIXING-TOOLS menu of the main menu.
+void ToolsMenu();
+
 void RenameUploader();
 void SetFilesBbsNames();
 void ReplaceInPaths();

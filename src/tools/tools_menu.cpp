@@ -1,16 +1,16 @@
 // FIXING-TOOLS: ten numbered entries in the left pane's list area. The menu
 // borrows the left pane for its texts and lends it to the record editor with
 // the kind of configuration record to edit.
-#include "panes/entry_operations.h"
-#include "panes/journaled_operation.h"
-#include "panes/managers.h"
+#include "editor/record_editor.h"
+#include "managers/journaled_operation.h"
 #include "panes/pane.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
-#include "startup/startup.h"
 #include "tools/tools.h"
+#include "panes/cursor_bar.h"
+#include "screen/help_pages.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr ToolsEntry Entries[EntryCount] = {
     {"#10 [PV] LIST SAVE-BATCH FiLES", None, SavedBatchList, nullptr},
 };
 
-void WriteEntry(uint8_t i) { WriteAt(2, uint8_t(12 + i), PadRight(Panes[0].lines[i], EntryWidth)); }
+void WriteMenuEntry(uint8_t i) { WriteAt(2, uint8_t(12 + i), PadRight(Panes[0].lines[i], EntryWidth)); }
 
 void RunEntry(uint8_t i) {
   Pane& left = Panes[0];
@@ -67,16 +67,16 @@ void ToolsMenu() {
   left.cursorLine = 0;
   TextColor(7);
   TextBackground(0);
-  for (uint8_t i = 0; i < EntryCount; ++i) WriteEntry(i);
+  for (uint8_t i = 0; i < EntryCount; ++i) WriteMenuEntry(i);
   for (;;) {
     TextColor(0);
     TextBackground(7);
-    WriteEntry(left.cursorLine);
-    while (!KeyPressed()) IdleWait();
+    WriteMenuEntry(left.cursorLine);
+    WaitForKey();
     uint8_t key = ReadKey();
     TextColor(7);
     TextBackground(0);
-    WriteEntry(left.cursorLine);
+    WriteMenuEntry(left.cursorLine);
     if (key >= 'a' && key <= 'z') key = uint8_t(key - 'a' + 'A');
     switch (key) {
       case 72:
@@ -85,7 +85,7 @@ void ToolsMenu() {
       case 80:
         if (left.cursorLine < EntryCount - 1) ++left.cursorLine;
         break;
-      case 59: ShowHelpPage(left); break;
+      case 59: ShowHelpPage(HelpPageId::Tools); break;
       case 13: RunEntry(left.cursorLine); break;
       case 27:
       case 68:

@@ -14,10 +14,11 @@
 #include "screen/line_edit.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "tools/output_window.h"
 #include "tools/record_revision.h"
 #include "tools/tools.h"
+#include "panes/cursor_bar.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "platform/fault_injection.h"
 #include "screen/text_helpers.h"
 
-#include "panes/entry_operations.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -138,7 +137,7 @@ TEST_F(CopyEraseTest, CopyProgressLineIsShownWhileItRuns) {
   }
   // Reading record 5 fails: the progress line is what the screen shows then.
   ArmFileFault({FileOp::Read, 1, 100, false});
-  EXPECT_THROW(CopyEntry(Panes[0]), RunTimeError);
+  EXPECT_THROW(OnActivePane(CopyEntry), RunTimeError);
   EXPECT_EQ(ScreenText(20, 4, 25), "COPYING AREA #5to AREA #7");
   ExpectFiles(before);
 }
@@ -155,14 +154,14 @@ struct DirectCase {
 
 class DirectTransferTest : public TransferTest {
  public:
-  void RunCases(const std::vector<DirectCase>& cases, void (*operation)(Pane&)) {
+  void RunCases(const std::vector<DirectCase>& cases, TransferOperation operation) {
     for (const DirectCase& c : cases) {
       SCOPED_TRACE(c.name);
       Install(c.tweak ? std::function<void()>([&] { c.tweak(*this); }) : nullptr);
       FileSnapshot expected = before;
       c.expect(*this, expected);
       OpenBoth(c.kind, c.s, c.t);
-      operation(Panes[0]);
+      OnActivePane(operation);
       ExpectFiles(expected);
       EXPECT_EQ(int(Current(Panes[0])), c.cursorAfter);
       EXPECT_EQ(int(Panes[0].lastIndex), c.leftLast);
@@ -209,7 +208,7 @@ TEST_F(DirectTransferTest, EraseOfTheLastAddOnRecordAfterTheFileShrankWritesNoth
   OpenBoth(AddOnKick, 3, 3);
   Truncate("VX-kick.BBS", 2 * 500);
   before = TakeSnapshot(dir);
-  EraseEntry(Panes[0]);
+  OnActivePane(EraseEntry);
   ExpectFiles(before);
   EXPECT_EQ(Panes[0].lastIndex, 3);
   EXPECT_EQ(Panes[1].lastIndex, 3);
@@ -221,7 +220,7 @@ TEST_F(DirectTransferTest, EraseOnlyInTheOtherPaneOfTheSameKindLowersItsLastInde
   OpenPane(Panes[0], AddOnKick);
   OpenPane(Panes[1], AddOnAppl);
   Place(Panes[0], 3);
-  EraseEntry(Panes[0]);
+  OnActivePane(EraseEntry);
   EXPECT_EQ(Panes[0].lastIndex, 2);
   EXPECT_EQ(Panes[1].lastIndex, 5);
 }

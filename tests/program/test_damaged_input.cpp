@@ -20,6 +20,7 @@
 
 #include "file_base_snapshot.h"
 #include "platform/dos_error.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "sample_writer.h"
@@ -125,13 +126,6 @@ Tree TakeTree(const std::string& dir) {
     t.entries.push_back(fs::relative(e.path(), dir).string() + (e.is_directory() ? "/" : e.is_fifo() ? "|" : ""));
   std::sort(t.entries.begin(), t.entries.end());
   return t;
-}
-
-std::string BuildDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-  return exe.substr(0, exe.rfind('/'));
 }
 
 // Exit codes of a child run.

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "bbsdata/records.h"
-#include "panes/managers.h"
+#include "managers/managers.h"
 #include "panes/pane.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "sample_writer.h"
@@ -17,7 +18,7 @@
 #include "screen/text_helpers.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "startup/startup.h"
 #include "test_support.h"
 
@@ -69,16 +70,7 @@ class FileManagerTest : public ::testing::Test {
   std::string Host(const std::string& name) const { return dir + "/" + name; }
 
   // Start-up as the program does it, up to the moment the menu calls the manager.
-  void StartProgram() {
-    ResetGlobalState();
-    setenv("EZY", dir.c_str(), 1);
-    DiscoverInstallation();
-    DetectEnvironment(dir + "/vardo");
-    ShowScreenImage(TitleScreen);
-    TextColor(7);
-    TextBackground(0);
-    ClearStatusArea();
-  }
+  void StartProgram() { StartProgramOn(dir, false, dir); }
 
   // Runs the manager on the keys; true when it returned, false when it was
   // still waiting for a key after the last one.

@@ -8,7 +8,6 @@
 
 #include "bbsdata/records.h"
 #include "move_model.h"
-#include "panes/entry_operations.h"
 #include "platform/fault_injection.h"
 #include "screen/text_helpers.h"
 #include "transfer_fixture.h"
@@ -154,7 +153,7 @@ TEST_F(MoveTest, ProgressLinesShowWhileAPathMoveRuns) {
   // The third write is area 2's own record (after the target path and
   // area 1's file naming path 2): the progress lines then name area 2.
   ArmFileFault({FileOp::Write, 3, 101, false});
-  EXPECT_THROW(MoveEntry(Panes[0], Single), RunTimeError);
+  EXPECT_THROW(OnActivePane(MoveSingle), RunTimeError);
   EXPECT_EQ(ScreenText(20, 4, 37), "MOViNG PATH-ENTRY #2 to PATH-ENTRY #5");
   EXPECT_EQ(ScreenText(20, 5, 27), "FIXING FILES IN AREA #00002");
 }
@@ -222,7 +221,7 @@ TEST_F(MoveTest, RecordMovesOfTheOtherManagersKinds) {
     FileSnapshot expected = before;
     c.expect(*this, expected);
     OpenBoth(c.kind, c.s, c.t);
-    MoveEntry(Panes[0], OneToOne);  // the mode means nothing outside the area lists
+    OnActivePane(MoveOneToOne);  // the mode means nothing outside the area lists
     ExpectFiles(expected);
     EXPECT_EQ(Current(Panes[0]), uint32_t(c.s + 1));
     ResetGlobalState();

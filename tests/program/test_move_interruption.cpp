@@ -10,7 +10,6 @@
 
 #include "interruption_states.h"
 #include "move_model.h"
-#include "panes/entry_operations.h"
 #include "platform/fault_injection.h"
 #include "transfer_fixture.h"
 
@@ -132,7 +131,7 @@ TEST_F(MoveInterruptionTest, PathRenumberingStopsOnAnUnusableFileListBeforeFreei
     if (c.inject) ArmFileFault(c.fault);
     int code = 0;
     try {
-      MoveEntry(Panes[0], Single);
+      OnActivePane(MoveSingle);
     } catch (const RunTimeError& e) {
       code = e.code;
     }

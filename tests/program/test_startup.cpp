@@ -11,13 +11,14 @@
 
 #include "platform/dos_error.h"
 #include "platform/drives.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "sample_writer.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "startup/startup.h"
 #include "test_support.h"
 

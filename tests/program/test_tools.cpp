@@ -14,6 +14,7 @@
 #include "bbsdata/records.h"
 #include "panes/pane.h"
 #include "platform/dos_error.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -49,13 +50,6 @@ bool RunHasAttr(int x, int y, int length, uint8_t attr) {
   for (int i = 0; i < length; ++i)
     if (Attr(x + i, y) != attr) return false;
   return true;
-}
-
-std::string BuildDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-  return exe.substr(0, exe.rfind('/'));
 }
 
 const char* const EntryTexts[10] = {

@@ -13,8 +13,8 @@
 
 #include "interruption_states.h"
 #include "move_model.h"
-#include "panes/entry_operations.h"
-#include "panes/journaled_operation.h"
+#include "editor/record_editor.h"
+#include "managers/journaled_operation.h"
 #include "platform/fault_injection.h"
 #include "screen/text_helpers.h"
 #include "tools/tools.h"
@@ -174,8 +174,8 @@ class WriteFaultTest : public TransferTest {
   }
 };
 
-auto Op(void (*operation)(Pane&)) {
-  return [operation] { operation(Panes[ActivePane]); };
+auto Op(TransferOperation operation) {
+  return [operation] { OnActivePane(operation); };
 }
 auto Edit() {
   return [] {
@@ -184,7 +184,7 @@ auto Edit() {
   };
 }
 auto Move(MoveMode mode) {
-  return [mode] { MoveEntry(Panes[ActivePane], mode); };
+  return [mode] { OnActivePane(mode == Single ? MoveSingle : MoveOneToOne); };
 }
 auto Keys(std::string keys) {
   return [keys](WriteFaultTest& t) { t.InFileManager(keys); };

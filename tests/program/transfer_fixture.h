@@ -9,21 +9,36 @@
 #include <string>
 
 #include "file_base_snapshot.h"
-#include "panes/managers.h"
+#include "managers/manager_loop.h"
+#include "managers/managers.h"
+#include "transfer/transfer.h"
 #include "panes/pane.h"
-#include "panes/pane_data.h"
+#include "panes/pane_open.h"
+#include "panes/page_listing.h"
 #include "platform/dos_error.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "sample_writer.h"
 #include "screen/screen_ops.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "startup/startup.h"
 #include "test_support.h"
 
 namespace transfer_test {
+
+// An entry operation on the active pane with the other pane as its target,
+// the panes drawn again afterwards as the managers draw them.
+using TransferOperation = PanesChanged (*)(Pane&, Pane&);
+inline void OnActivePane(TransferOperation operation) {
+  Pane& source = Panes[ActivePane];
+  Pane& target = Panes[OtherPane(ActivePane)];
+  DrawTransferResult(operation(source, target), source, target);
+}
+inline PanesChanged MoveSingle(Pane& s, Pane& t) { return MoveEntry(s, t, Single); }
+inline PanesChanged MoveOneToOne(Pane& s, Pane& t) { return MoveEntry(s, t, OneToOne); }
 
 inline const std::string Down = std::string("\0P", 2), F5 = std::string("\0?", 2), F6 = std::string("\0@", 2),
                          F8 = std::string("\0B", 2), ShiftF5 = std::string("\0X", 2),
@@ -90,17 +105,7 @@ class TransferTest : public ::testing::Test {
     before = TakeSnapshot(dir);
   }
 
-  void StartProgram() {
-    ResetGlobalState();
-    setenv("EZY", dir.c_str(), 1);
-    setenv("PLOVER", "1", 1);
-    DiscoverInstallation();
-    DetectEnvironment(dir + "/vardo");
-    ShowScreenImage(TitleScreen);
-    TextColor(7);
-    TextBackground(0);
-    ClearStatusArea();
-  }
+  void StartProgram() { StartProgramOn(dir, true, dir); }
 
   // The file manager on the keys until it waits for more. Returns the
   // run-time error code that ended it, or 0.

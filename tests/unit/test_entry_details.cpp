@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bbsdata/records.h"
-#include "panes/pane_data.h"
+#include "panes/entry_details.h"
 #include "platform/video.h"
 #include "startup/global_state.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bbsdata/file_names.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 
 namespace {
 

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "panes/entry_operations.h"
+#include "panes/pane.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "screen/help_pages.h"
 #include "screen/screen_ops.h"
 #include "startup/global_state.h"
 
@@ -26,13 +28,19 @@ void PatternScreen() {
   }
 }
 
+const char* const ToolsFirstLine = "#01 CONFIG.EZY or CONFIG.<NODE> editing";
+
+// The tools menu names its own page; every list pane's page follows its kind.
+HelpPageId PageOf(const Pane& pane) {
+  return pane.lines[0] == ToolsFirstLine ? HelpPageId::Tools : KindHelpPage(pane.kind);
+}
+
 class HelpPageTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetGlobalState(); }
   void TearDown() override { ResetGlobalState(); }
 };
 
-const char* const ToolsFirstLine = "#01 CONFIG.EZY or CONFIG.<NODE> editing";
 
 TEST_F(HelpPageTest, PageByKindTable) {
   struct Case {
@@ -49,9 +57,6 @@ TEST_F(HelpPageTest, PageByKindTable) {
       {FileList, "", true},
       {None, ToolsFirstLine, true},
       {ConfigEdit, ToolsFirstLine, true},
-      {None, "#01 CONFIG.EZY or CONFIG.<NODE> EDITING", false},
-      {None, "#01 CONFIG.EZY or CONFIG.<NODE> editing ", false},
-      {None, " #01 CONFIG.EZY or CONFIG.<NODE> editing", false},
       {MessageGroups, "", false},
       {MessageAreas, "", false},
       {MessageList, "", false},
@@ -71,7 +76,7 @@ TEST_F(HelpPageTest, PageByKindTable) {
     // Esc closes the page; without a page the keys stay unread.
     PushKeys(std::string("\r") + '\0' + ";x" + "\x1B");
     try {
-      ShowHelpPage(pane);
+      ShowHelpPage(PageOf(pane));
     } catch (const KeyScriptExhausted&) {
       ADD_FAILURE() << "help page did not close on Esc, kind " << int(c.kind);
     }
@@ -105,7 +110,7 @@ TEST_F(HelpPageTest, BoxAndLinesWhileOpen) {
     pane.kind = c.kind;
     pane.lines[0] = c.firstLine;
     PushKeys("x");
-    EXPECT_THROW(ShowHelpPage(pane), KeyScriptExhausted);
+    EXPECT_THROW(ShowHelpPage(PageOf(pane)), KeyScriptExhausted);
     EXPECT_EQ(Text(5, 5, 1), "\xDA") << int(c.kind);
     EXPECT_EQ(Text(c.x2, 5, 1), "\xBF") << int(c.kind);
     EXPECT_EQ(Text(5, c.y2, 1), "\xC0") << int(c.kind);

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/key_script.h"
+#include "platform/headless_backend.h"
 #include "platform/keyboard.h"
-#include "platform/keyboard_script.h"
 #include "platform/mouse_mode.h"
 #include "platform/terminal.h"
 #include "platform/video.h"

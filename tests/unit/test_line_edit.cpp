@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/key_script.h"
+#include "platform/headless_backend.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"

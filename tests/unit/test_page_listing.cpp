@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "bbsdata/records.h"
-#include "panes/pane_data.h"
+#include "panes/page_listing.h"
+#include "panes/pane_open.h"
+#include "panes/entry_details.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "sample_writer.h"
 #include "startup/global_state.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/record_display.h"
-#include "editor/record_editor.h"
+#include "editor/field_page.h"
 
 namespace {
 

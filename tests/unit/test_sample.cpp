@@ -11,7 +11,7 @@
 #include "bbsdata/records.h"
 #include "platform/drives.h"
 #include "sample_writer.h"
-#include "startup/installation.h"
+#include "bbsdata/installation.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 #include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "startup/global_state.h"
+#include "panes/cursor_bar.h"
 
 namespace {
 

@@ -16,9 +16,10 @@
 
 #include "platform/dos_file.h"
 #include "platform/drives.h"
-#include "platform/journal_format.h"
+#include "journal/journal_format.h"
 #include "platform/read_only_mode.h"
-#include "platform/undo_journal.h"
+#include "journal/journal_change_hook.h"
+#include "journal/undo_journal.h"
 #include "startup/global_state.h"
 #include "test_support.h"
 

@@ -1,0 +1,217 @@
+// Encoding and decoding of journal records.
+#include "journal/journal_format.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace Journal {
+
+namespace {
+
+// Slice-by-8: eight tables, so that the CRC takes eight bytes per step.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+CrcTables MakeCrcTables() {
+  CrcTables t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[0][i] = c;
+  }
+  for (uint32_t i = 0; i < 256; ++i)
+    for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  return t;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  char b[4];
+  for (int i = 0; i < 4; ++i) b[i] = char((v >> (8 * i)) & 0xFF);
+  out.append(b, 4);
+}
+void PutU64(std::string& out, uint64_t v) {
+  char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = char((v >> (8 * i)) & 0xFF);
+  out.append(b, 8);
+}
+
+struct Reader {
+  const std::string& s;
+  size_t at;
+  size_t end;
+  bool ok = true;
+  uint64_t Int(int bytes) {
+    if (end - at < size_t(bytes)) {
+      ok = false;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(uint8_t(s[at + size_t(i)])) << (8 * i);
+    at += size_t(bytes);
+    return v;
+  }
+  std::string Bytes() {
+    uint64_t n = Int(4);
+    if (!ok || end - at < n) {
+      ok = false;
+      return {};
+    }
+    std::string r = s.substr(at, size_t(n));
+    at += size_t(n);
+    return r;
+  }
+};
+
+}  // namespace
+
+uint32_t Crc32(const void* data, size_t length, uint32_t crc) {
+  static const CrcTables t = MakeCrcTables();
+  const auto* p = static_cast<const uint8_t*>(data);
+  crc = ~crc;
+  for (; length >= 8; length -= 8, p += 8) {
+    const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+          t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+  }
+  for (; length > 0; --length, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+namespace {
+
+// Frames the body appended to `out` since `start` (where its length goes).
+size_t OpenFrame(std::string& out) {
+  const size_t start = out.size();
+  PutU32(out, 0);
+  return start;
+}
+void CloseFrame(std::string& out, size_t start) {
+  const size_t bodyAt = start + 4;
+  const uint32_t length = uint32_t(out.size() - bodyAt);
+  for (int i = 0; i < 4; ++i) out[start + size_t(i)] = char((length >> (8 * i)) & 0xFF);
+  PutU32(out, Crc32(out.data() + bodyAt, length));
+}
+void PutBytes(std::string& out, std::string_view s) {
+  PutU32(out, uint32_t(s.size()));
+  out.append(s.data(), s.size());
+}
+
+}  // namespace
+
+void EncodeWrite(uint32_t file, uint64_t offset, uint64_t oldSize, std::string_view before, std::string_view after,
+                 std::string& out) {
+  const size_t frame = OpenFrame(out);
+  out.push_back(char(Write));
+  PutU32(out, file);
+  PutU64(out, offset);
+  PutU64(out, oldSize);
+  PutBytes(out, before);
+  PutBytes(out, after);
+  CloseFrame(out, frame);
+}
+
+void Encode(const Record& r, std::string& out) {
+  if (r.type == Write) return EncodeWrite(r.file, r.offset, r.oldSize, r.before, r.after, out);
+  const size_t frame = OpenFrame(out);
+  out.push_back(char(r.type));
+  switch (r.type) {
+    case Begin:
+      PutBytes(out, r.title);
+      PutU64(out, r.undoes);
+      break;
+    case File:
+      PutU32(out, r.file);
+      PutBytes(out, r.host);
+      PutBytes(out, r.dosName);
+      break;
+    case Write:
+      break;
+    case Truncate:
+      PutU32(out, r.file);
+      PutU64(out, r.offset);
+      PutU64(out, r.oldSize);
+      PutBytes(out, r.blob);
+      break;
+    case Create:
+      PutU32(out, r.file);
+      break;
+    case Delete:
+      PutU32(out, r.file);
+      PutBytes(out, r.blob);
+      out.push_back(char(r.moved ? 1 : 0));
+      PutU32(out, r.mode);
+      break;
+  }
+  CloseFrame(out, frame);
+}
+
+std::vector<Record> Decode(const std::string& bytes) {
+  std::vector<Record> records;
+  if (bytes.size() < sizeof Magic || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0) return records;
+  size_t at = sizeof Magic;
+  while (bytes.size() - at >= 9) {
+    Reader head{bytes, at, bytes.size()};
+    const uint64_t length = head.Int(4);
+    if (length == 0 || bytes.size() - head.at < length + 4) break;
+    const size_t bodyAt = head.at;
+    Reader tail{bytes, bodyAt + size_t(length), bytes.size()};
+    if (uint32_t(tail.Int(4)) != Crc32(bytes.data() + bodyAt, size_t(length))) break;
+    Reader in{bytes, bodyAt + 1, bodyAt + size_t(length)};
+    Record r;
+    r.type = RecordType(uint8_t(bytes[bodyAt]));
+    switch (r.type) {
+      case Begin:
+        r.title = in.Bytes();
+        r.undoes = in.Int(8);
+        break;
+      case File:
+        r.file = uint32_t(in.Int(4));
+        r.host = in.Bytes();
+        r.dosName = in.Bytes();
+        break;
+      case Write:
+        r.file = uint32_t(in.Int(4));
+        r.offset = in.Int(8);
+        r.oldSize = in.Int(8);
+        r.before = in.Bytes();
+        r.after = in.Bytes();
+        break;
+      case Truncate:
+        r.file = uint32_t(in.Int(4));
+        r.offset = in.Int(8);
+        r.oldSize = in.Int(8);
+        r.blob = in.Bytes();
+        break;
+      case Create:
+        r.file = uint32_t(in.Int(4));
+        break;
+      case Delete:
+        r.file = uint32_t(in.Int(4));
+        r.blob = in.Bytes();
+        r.moved = in.Int(1) != 0;
+        r.mode = uint32_t(in.Int(4));
+        break;
+      default:
+        in.ok = false;
+        break;
+    }
+    if (!in.ok) break;
+    records.push_back(std::move(r));
+    at = bodyAt + size_t(length) + 4;
+  }
+  return records;
+}
+
+std::string EntryName(uint64_t sequence, const char* state) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%016llu.%s", static_cast<unsigned long long>(sequence), state);
+  return buf;
+}
+
+std::string BlobName(uint64_t sequence, uint32_t n) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%016llu-%u.blob", static_cast<unsigned long long>(sequence), n);
+  return buf;
+}
+
+}  // namespace Journal

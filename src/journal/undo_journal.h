@@ -1,0 +1,74 @@
+// The undo journal: every change an operation makes to a BBS file is written
+// down (and synced) before the change itself, so that the operation can be
+// undone later, also after the program died in its middle.
+//
+// An operation is bracketed by BeginOperation/EndOperation. Inside it the DOS
+// file layer reports each record write, truncation, emptying, creation and
+// deletion through the capture calls of write_capture.h; outside it they cost
+// one test.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Thrown when an operation must not start or go on (journal not writable,
+// read-only mode, a read-only file). Whatever the operation had changed is
+// put back before it reaches the caller.
+struct OperationRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The journal of one installation, keyed by the host path of its system
+// directory, under $XDG_STATE_HOME/vardo/ (default ~/.local/state/vardo/).
+void SetJournalInstallation(const std::string& hostSystemDir);
+// The installation's journal directory ("" before SetJournalInstallation).
+std::string JournalDirectory();
+
+// Starts an operation: its entry is created, locked and synced. Throws
+// OperationRefused with the reason when the journal cannot be written.
+void BeginOperation(const std::string& title);
+// Ends it: every change is on disk, the entry is marked complete and the
+// oldest entries beyond the limits are pruned. An operation that changed
+// nothing leaves no entry.
+void EndOperation();
+// Ends an operation that was refused: its changes are put back and its entry goes.
+void AbortOperation();
+// Ends an operation that the program cannot finish (a run-time error): its
+// writes so far are made, and the entry stays, to be offered as interrupted
+// at the next start.
+void AbandonOperation();
+bool OperationActive();
+
+// One operation of the journal, as the listing and the undo see it.
+struct JournalOperation {
+  uint64_t sequence = 0;
+  std::string title;
+  bool complete = false;     // ended normally
+  bool dismissed = false;    // interrupted, and the operator has been told
+  bool running = false;      // another program holds its lock
+  uint64_t undoes = 0;       // for an undo: the operation it undoes
+  uint32_t changes = 0;
+};
+// Every entry of the installation's journal, oldest first.
+std::vector<JournalOperation> ListJournal();
+// The newest operation not yet undone (undo entries themselves excluded).
+bool NewestUndoable(JournalOperation& op);
+// The newest entry left incomplete by a program that is gone and not yet dismissed.
+bool NewestInterrupted(JournalOperation& op);
+// The operator has seen the interruption; the entry stays undoable.
+void DismissInterrupted(uint64_t sequence);
+
+struct UndoOutcome {
+  std::string title;     // of the operation undone
+  uint32_t restored = 0;
+  uint32_t skipped = 0;  // changed by someone else since, left alone
+};
+// Undoes an operation (or finishes an interrupted undo) as an operation of its
+// own, journaled like any other. Throws OperationRefused as BeginOperation does.
+UndoOutcome UndoOperation(const JournalOperation& op);
+
+// Limits of the journal: the newest `entries` operations or `bytes`, whichever is smaller.
+void SetJournalLimits(size_t entries, uint64_t bytes);
+void ResetJournal();

@@ -1,0 +1,41 @@
+// The journal's side of the file layer: the capture of every change an
+// operation makes, before it is made. The file layer reaches these calls
+// through its watcher interface; the undo calls them directly.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Makes the journal the file layer's watcher (done at every start of an
+// installation's journal and of an operation; more calls change nothing).
+void InstallWriteCapture();
+
+// Capture calls of the DOS file layer. Each throws OperationRefused when the
+// journal cannot take the record; the change must then not be made.
+// A write of `length` bytes at `offset` through `fd`. Returns true when the
+// journal has taken the write over (it is made once the batch it belongs to is
+// synced); false when the caller makes it now.
+// `host` is where the file was found when it was opened ("": not known).
+bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName,
+                  const std::string& host = "");
+// Before a read or size query through `fd`: pending writes it could see are made first.
+void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length);
+// After a read through `fd` (just after JournalBeforeAccess): the bytes it
+// got, which are the old contents of a write of them that comes next.
+void JournalAfterRead(int fd, uint64_t offset, const void* data, size_t length);
+// A file has been opened as `fd` (saves the journal looking up what it is).
+void JournalOpened(int fd, uint64_t dev, uint64_t ino);
+void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host = "");
+// Before CreateFile opens `host`: it exists (and will be emptied) or not (and will be created).
+void JournalBeforeCreate(const std::string& host, const std::string& dosName);
+// Instead of unlinking `host`: returns true when the file has been moved into
+// the journal (nothing left to do), false when the caller unlinks it.
+bool JournalDelete(const std::string& host, const std::string& dosName);
+// Before a descriptor closes. Returns true when the journal has taken it over
+// (it still has writes to make, and is closed after them): the caller must
+// not close it.
+bool JournalBeforeClose(int fd);
+// A write through a file opened for reading only: refused with "read-only
+// mode" (always in that mode) or "read-only file <name>" (inside an operation).
+void RefuseIfReadOnlyWrite(const std::string& dosName);
+

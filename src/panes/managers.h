@@ -1,6 +1,0 @@
-// The managers the main menu calls.
-#pragma once
-void FileManager();
-void MessageManager();
-void ProtUserApplManager();
-void ToolsMenu();

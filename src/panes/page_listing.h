@@ -1,0 +1,5 @@
+// The ten lines of a pane's page, read from its files.
+#pragma once
+#include "panes/pane.h"
+
+void ListPage(Pane& pane);

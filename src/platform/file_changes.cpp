@@ -1,0 +1,11 @@
+// The one watcher of file changes.
+#include "platform/file_changes.h"
+
+namespace {
+FileChangeWatcher NoWatcher;
+FileChangeWatcher* Current = &NoWatcher;
+}  // namespace
+
+void SetFileChangeWatcher(FileChangeWatcher* watcher) { Current = watcher ? watcher : &NoWatcher; }
+
+FileChangeWatcher& FileChanges() { return *Current; }

@@ -1,0 +1,73 @@
+// The path numbers of every file area and of every file in the named areas'
+// file lists follow a moved path. The lists of a large BBS hold millions of
+// files, so each is read in large blocks and only changed records are written.
+#include <vector>
+
+#include "bbsdata/closing_guard.h"
+#include "bbsdata/entry_io.h"
+#include "bbsdata/file_names.h"
+#include "bbsdata/records.h"
+#include "transfer/reference_repairs.h"
+#include "platform/dos_error.h"
+#include "platform/keyboard.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+#include "bbsdata/installation.h"
+
+namespace {
+
+constexpr uint32_t BlockRecords = 512;  // 64 KB of 128-byte records per read
+
+// Both record types keep their path number in a word of a 128-byte record.
+template <typename Record>
+void RenumberRecord(DosFile& file, uint64_t index, uint16_t oldPath, uint16_t newPath) {
+  // The BBS may have changed the record since the block was read: only the
+  // path number of a fresh copy is changed.
+  Record fresh;
+  if (!ReadEntry(file, index, fresh.data()) || fresh.pathNumber() != oldPath) return;
+  fresh.setPathNumber(newPath);
+  WriteEntry(file, index, fresh.data());
+}
+
+void RenumberFileList(uint16_t area, uint16_t oldPath, uint16_t newPath, std::vector<FileHeaderRecord>& block) {
+  const ShortString name = FileListFileName(area, 1);
+  DosFile headers;
+  const int err = OpenFile(headers, name, OpenMode::ReadWriteDenyNone, FileHeaderRecord::size);
+  // A named area without a file list (or without its AREAk directory) has no
+  // files to renumber. Anything else must stop the move before the old path
+  // is freed, or files would be left naming a free path.
+  if (err == DosErr::FileNotFound || err == DosErr::PathNotFound) return;
+  if (err != 0) ThrowRunTimeError(err, "opening", name);
+  ClosingGuard close{headers};
+  for (uint64_t first = 0;; first += BlockRecords) {
+    SeekRecord(headers, first);
+    const uint32_t got = BlockRead(headers, block.data(), BlockRecords);
+    for (uint32_t i = 0; i < got; ++i)
+      if (block[i].pathNumber() == oldPath) RenumberRecord<FileHeaderRecord>(headers, first + i, oldPath, newPath);
+    if (got < BlockRecords) break;
+  }
+  CloseFile(headers);
+}
+
+}  // namespace
+
+void RenumberPathReferences(uint16_t oldPath, uint16_t newPath) {
+  DosFile files;
+  OpenFileOrDie(files, SystemPath + "FILES.EZY", OpenMode::ReadWriteDenyNone, FileAreaRecord::size);
+  ClosingGuard close{files};
+  std::vector<FileAreaRecord> areas(BlockRecords);
+  std::vector<FileHeaderRecord> headers(BlockRecords);
+  for (uint64_t first = 0;; first += BlockRecords) {
+    SeekRecord(files, first);
+    const uint32_t got = BlockRead(files, areas.data(), BlockRecords);
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint64_t index = first + i;
+      WriteAt(20, 5, "FIXING FILES IN AREA #" + ZeroFillExact(int32_t(index + 1), 5));
+      PresentThrottled();
+      if (areas[i].pathNumber() == oldPath) RenumberRecord<FileAreaRecord>(files, index, oldPath, newPath);
+      if (!areas[i].areaName().empty()) RenumberFileList(uint16_t(index + 1), oldPath, newPath, headers);
+    }
+    if (got < BlockRecords) break;
+  }
+  CloseFile(files);
+}
