@@ -114,9 +114,10 @@ void EndIfHungUp() {
   std::exit(129);
 }
 
-// The key wait; mouse events count as input only for a reader that takes them.
-void Wait(bool takesMouse) {
-  while (Next(InputKind::Paste) || (!takesMouse && Next(InputKind::Mouse))) Queue.pop_front();  // nobody took it
+// The key wait; mouse events and pastes count as input only for a reader that
+// takes them, and those ahead that nobody took are dropped.
+void Wait(bool takesMouse, bool takesPaste) {
+  while ((!takesPaste && Next(InputKind::Paste)) || (!takesMouse && Next(InputKind::Mouse))) Queue.pop_front();
   PresentNow();
   if (!Queue.empty()) return;
   if (Backend().IsHeadless()) {
@@ -159,18 +160,36 @@ void WaitForKey() {
   while (!KeyPressed()) WaitForInput();
 }
 
-void WaitForInput() { Wait(false); }
+void WaitForInput() { Wait(false, false); }
+
+bool KeyPressed(const MouseKeys& keysFor) {
+  for (;;) {
+    PollIfEmpty();
+    if (!Next(InputKind::Mouse)) return Next(InputKind::Key);
+    const MouseEvent event = Queue.front().mouse;
+    Queue.pop_front();
+    const std::string keys = keysFor(event);
+    if (!keys.empty()) {
+      TypeKeys(keys);
+      return true;
+    }
+  }
+}
+
+void WaitForKey(const MouseKeys& keysFor) {
+  while (!KeyPressed(keysFor)) Wait(true, false);
+}
+
+void TypeKeys(const std::string& dosBytes) {
+  for (auto c = dosBytes.rbegin(); c != dosBytes.rend(); ++c) Queue.push_front({InputKind::Key, uint8_t(*c), {}, {}});
+}
 
 bool KeyOrMousePending() {
   PollIfEmpty();
   return Next(InputKind::Key) || Next(InputKind::Mouse);
 }
 
-void WaitForInputOrMouse() { Wait(true); }
-
-void WaitForKeyOrMouse() {
-  while (!KeyOrMousePending()) Wait(true);
-}
+void WaitForInputOrMouse() { Wait(true, true); }
 
 bool TakeMouse(MouseEvent& event) {
   PollIfEmpty();

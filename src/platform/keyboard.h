@@ -3,6 +3,7 @@
 // of the screen that happens while the program waits.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/mouse_event.h"
@@ -40,16 +41,25 @@ bool TakePastedText(std::string& out);
 // drops those ahead of its next key and is not woken by them, so a click
 // never answers a question or stands for a typed character.
 //
+// A screen that takes the mouse turns each event into the DOS bytes of the
+// keys it stands for ("" for none), read next as if typed: a click acts
+// through the key's own code, so it can do nothing a key could not.
+using MouseKeys = std::function<std::string(const MouseEvent& event)>;
+// As KeyPressed, after turning the mouse events ahead of the next key into keys.
+bool KeyPressed(const MouseKeys& keysFor);
+// As WaitForKey, turning mouse events into keys as they come.
+void WaitForKey(const MouseKeys& keysFor);
+// Puts DOS bytes in front of everything waiting, to be read next as if typed.
+void TypeKeys(const std::string& dosBytes);
+
+// The parts of the above, for a screen that logs what comes (tests):
 // True when a key or a mouse event is next (a paste is neither).
 bool KeyOrMousePending();
-// As WaitForInput, but a mouse event counts as input and is kept (for a
-// screen that takes pastes too).
-void WaitForInputOrMouse();
-// Blocks (presenting the screen first) until KeyOrMousePending; pastes
-// nobody took are dropped, as at WaitForInput.
-void WaitForKeyOrMouse();
 // The next mouse event, when one comes before any key. False otherwise.
 bool TakeMouse(MouseEvent& event);
+// As WaitForInput, but mouse events and a paste ahead are kept, for the
+// line editor, which takes both.
+void WaitForInputOrMouse();
 
 // Chooses the decoder's terminal family from TERM and the lone-Esc delay from
 // ESCDELAY (milliseconds; 50 when unset). The terminal session calls it.

@@ -99,20 +99,29 @@ TEST_F(Keyboard, KeysReadWithAPasteStayInTheirPlace) {
 
 const std::string Click = "\x1b[<0;10;5M\x1b[<0;10;5m";
 
+// A screen that takes the mouse turns each event into keys when it comes to
+// it, after the keys typed before it; "" leaves the event as nothing.
 TEST_F(Keyboard, AScreenThatTakesTheMouseGetsItInItsPlace) {
-  PushTerminalBytes("a" + Click + "\x1b[<65;3;4Mb");
+  PushTerminalBytes("a" + Click + "\x1b[<65;3;4Mb" + Click);
+  std::string seen;
+  const MouseKeys keysFor = [&seen](const MouseEvent& m) {
+    seen += (m.kind == MouseKind::Click ? "click " : "wheel ") + std::to_string(m.x) + "," + std::to_string(m.y) + " ";
+    return m.kind == MouseKind::Click ? std::string("\0P", 2) : std::string();
+  };
   EXPECT_EQ(ReadKey(), 'a');
-  MouseEvent m;
-  ASSERT_TRUE(KeyOrMousePending());
-  ASSERT_TRUE(TakeMouse(m));
-  EXPECT_EQ(m.kind, MouseKind::Click);
-  EXPECT_EQ(m.x, 10);
-  EXPECT_EQ(m.y, 5);
-  WaitForKeyOrMouse();
-  ASSERT_TRUE(TakeMouse(m));
-  EXPECT_EQ(m.kind, MouseKind::WheelDown);
-  EXPECT_FALSE(TakeMouse(m));  // a key is next
+  EXPECT_EQ(seen, "");
+  WaitForKey(keysFor);
+  EXPECT_EQ(seen, "click 10,5 ");
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), 'P');
+  EXPECT_TRUE(KeyPressed(keysFor));
+  EXPECT_EQ(seen, "click 10,5 wheel 3,4 ");
   EXPECT_EQ(ReadKey(), 'b');
+  ASSERT_TRUE(KeyOrMousePending());
+  MouseEvent m;
+  ASSERT_TRUE(TakeMouse(m));
+  EXPECT_EQ(m.kind, MouseKind::Click);  // the wheel came between the two
+  EXPECT_FALSE(KeyPressed(keysFor));
 }
 
 // A click while a question waits for a key: the question never sees it, and
@@ -133,15 +142,19 @@ TEST_F(Keyboard, KeyReadersNeitherSeeNorKeepTheMouse) {
   EXPECT_THROW(ReadKey(), KeyScriptExhausted);
 }
 
-TEST_F(Keyboard, TheMouseWaitDropsAPasteNobodyTook) {
+TEST_F(Keyboard, TheMouseWaitDropsAPasteNobodyTookButTheLineEditorsKeepsIt) {
+  const MouseKeys keysFor = [](const MouseEvent&) { return std::string("x"); };
   PushPaste("B@");
   PushTerminalBytes(Click);
-  WaitForKeyOrMouse();
+  WaitForKey(keysFor);
   std::string text;
   EXPECT_FALSE(TakePastedText(text));
-  MouseEvent m;
-  EXPECT_TRUE(TakeMouse(m));
-  EXPECT_THROW(WaitForKeyOrMouse(), KeyScriptExhausted);
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_THROW(WaitForKey(keysFor), KeyScriptExhausted);
+
+  PushPaste("B@");
+  WaitForInputOrMouse();
+  EXPECT_TRUE(TakePastedText(text));
 }
 
 TEST_F(Keyboard, ScriptedClicksAreDoubleByTheirTimes) {
