@@ -52,7 +52,7 @@ void WaitForKey(const MouseKeys& keysFor);
 // Puts DOS bytes in front of everything waiting, to be read next as if typed.
 void TypeKeys(const std::string& dosBytes);
 
-// The parts of the above, for a screen that logs what comes (tests):
+// The parts of the above, for a reader that takes the events themselves:
 // True when a key or a mouse event is next (a paste is neither).
 bool KeyOrMousePending();
 // The next mouse event, when one comes before any key. False otherwise.

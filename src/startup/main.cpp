@@ -55,6 +55,15 @@ const char* const Usage =
     "U (or u) in the three managers undoes the newest operation not yet undone,\n"
     "after a Y; pressing it again goes one operation further back. An operation\n"
     "the program did not finish is offered for rolling back at the next start.\n"
+    "\n"
+    "Mouse: a click on a pane line or a menu item moves the cursor there (on the\n"
+    "highlighted main-menu item it runs it), a double-click is Enter, the wheel\n"
+    "moves three lines. A click on a key's name on the bottom row is that key,\n"
+    "but F5 COPY, F6 MOVE, F8 DEL and E EDiT, which write, take a double-click.\n"
+    "In the record editor a click picks a field, in the line editor a character.\n"
+    "Questions take no click. Shift with the mouse still selects text in most\n"
+    "terminals; --no-mouse leaves the mouse to the terminal. The Linux console's\n"
+    "mouse (gpm) is not used.\n"
     "The terminal must have at least 80 columns and 25 rows.\n";
 
 std::string OwnPath(const char* argv0) {
