@@ -25,7 +25,7 @@ struct SampleOptions {
   // no disk space, and each path with a FILES.BBS name has that file. Off
   // (the fixtures' default: their snapshots read every file): the path
   // directories are made but stay empty, and the lists are byte for byte the
-  // same as with the files.
+  // same as with the files (but for the planted findings that need them).
   bool diskFiles = false;
   // A few disagreements of each kind between the file base and the disk, as
   // WriteSampleInstallation returns them. Off: with diskFiles, the lists, the
@@ -64,10 +64,13 @@ struct SampleError : std::runtime_error {
 // SampleError.
 //
 // A planted sample holds exactly these findings and no others, as long as
-// diskFiles is on and sharedPath, when set, names a used path; kinds that
+// diskFiles is on and sharedPath, when set, names a used path. The kinds that
 // need files on disk (MISSING, SIZE, BACK, EXTRA) are planted only with
-// diskFiles, and each kind only where the sample has the area and entry it
-// goes into (areas 10 to 17, entries 1, 2 and 4).
+// diskFiles, GROUP only with fileGroups, and each kind only where the sample
+// has the area and entry it goes into (areas 10 to 17, entries 1, 2 and 4).
+// A name listed twice in one directory (the upload path and the shared path
+// hold files of many areas) is one file: its listings agree on the size, and
+// are offline together.
 std::vector<SamplePlantedFinding> WriteSampleInstallation(const std::string& hostDir, const SampleOptions& o);
 
 // The DOS form of a host directory as the writer stores it: "Z:" + the
