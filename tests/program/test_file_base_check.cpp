@@ -465,6 +465,26 @@ TEST_F(FileBaseCheckTest, FixesOfOneRunAreOneOperation) {
   for (const char* kind : {"MISSING\t", "SIZE\t", "BACK\t"}) EXPECT_EQ(after.find(kind), std::string::npos) << kind;
 }
 
+TEST_F(FileBaseCheckTest, AFixThatCannotWriteEveryEntryChangesNothing) {
+  // A second missing file, in area 19, whose list may not be written: the
+  // fix of area 10's entry is taken back when area 19 refuses.
+  const FileHeaderRecord second = Header(19, 2);
+  const std::string path19 = ReadHostFile(Host("FILEPATH.EZY")).substr(18 * 256, 256);
+  std::string host = path19.substr(3, uint8_t(path19[0]) - 2);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  ASSERT_EQ(second.pathNumber(), 19);
+  ASSERT_TRUE(fs::remove(host + second.fileName()));
+  ASSERT_EQ(chmod(HeaderFile(19).c_str(), 0444), 0);
+  const Snapshot before = Take(dir);
+  const Outcome o = Check({"--mark-offline"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("nothing changed: read-only file"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("FLH00019.BBS"), std::string::npos) << o.err;
+  EXPECT_NE(o.out.find("MISSING\t19\t"), std::string::npos) << "the findings are printed all the same";
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+  chmod(HeaderFile(19).c_str(), 0644);
+}
+
 // ---------------------------------------------------------------- the tool
 
 TEST_F(FileBaseCheckTest, ToolListsTheFindingsAndShowsAnEntryInTheFileManager) {
