@@ -23,15 +23,12 @@ ShortString Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Esc ends the scan; other keys typed meanwhile are dropped, the list
-// that follows being something new to look at first.
+// Esc ends the scan; keys typed ahead of it stay for the list that follows.
 bool EscapePressed() {
-  while (KeyPressed()) {
-    const uint8_t key = ReadKey();
-    if (key == 27) return true;
-    if (key == 0 && KeyPressed()) ReadKey();
-  }
-  return false;
+  uint8_t key = 0;
+  if (!PeekKey(key) || key != 27) return false;
+  ReadKey();
+  return true;
 }
 
 bool ShowCheckProgress(ScanPhase phase, uint32_t area, uint32_t count) {
