@@ -504,7 +504,8 @@ TEST_F(FileBaseCheckTest, ToolListsTheFindingsAndShowsAnEntryInTheFileManager) {
         const Pane& left = Panes[0];
         inManager = left.kind == FileList && left.savedTopIndex + left.savedCursorLine + 1 == size.area &&
                     left.topIndex + left.cursorLine == size.entry && Panes[1].kind == FileAreas &&
-                    Text(3, 12 + left.cursorLine, 12) == PadRight(size.file, 12);
+                    Text(3, 12 + left.cursorLine, 12) == PadRight(size.file, 12) &&
+                    Text(30, 4, 12) == PadRight(size.file, 12);  // its details, at once
         return F10;
       },
       [&] {
