@@ -157,9 +157,16 @@ uint8_t ReadKey() {
 }
 
 bool PeekKey(uint8_t& byte) {
-  if (!KeyPressed()) return false;
-  byte = Queue.front().byte;
-  return true;
+  // Clicks made meanwhile are left queued with the keys, for the screen the
+  // long operation leads to: only the first key is looked at.
+  PollIfEmpty();
+  for (const Input& in : Queue) {
+    if (in.kind == InputKind::Mouse) continue;
+    if (in.kind != InputKind::Key) return false;
+    byte = in.byte;
+    return true;
+  }
+  return false;
 }
 
 void WaitForKey() {

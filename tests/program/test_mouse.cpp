@@ -167,6 +167,9 @@ const Case Cases[] = {
     {"the tools menu", Where::Tools, {Click(10, 15), WheelUp(10, 15), DoubleClick(10, 13)},
      Times(3, Down) + Times(3, Up) + Down + Enter},
     {"the tools menu's legend", Where::Tools, {Click(F1Help, 25), Keys{Esc}, Click(F10Quit, 25)}, F1 + Esc + F10},
+    {"the check's result list, and a double-click into the file manager", Where::Tools,
+     {Keys{Times(7, Down) + Enter}, Click(10, 15), WheelDown(10, 15), Click(1, 15), DoubleClick(10, 13)},
+     Times(7, Down) + Enter + Times(3, Down) + Times(3, Down) + Times(5, Up) + Enter},
     // The main menu.
     {"a click on an item moves the bar", Where::WholeProgram, {Click(10, 6)}, Times(2, Down)},
     {"a click on the highlighted item runs it", Where::WholeProgram, {Click(10, 5), Click(10, 5)},
