@@ -109,6 +109,7 @@ struct BulkBase {
       SampleOptions o;
       o.fileAreas = BulkAreas;
       o.filesPerArea = BulkFilesPerArea;
+      o.diskFiles = false;  // only the lists are read: a million files on disk would cost inodes alone
       WriteSampleInstallation(dir.string(), o);
       FindHeaderFiles();
       Shape();

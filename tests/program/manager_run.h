@@ -77,30 +77,11 @@ class ManagerRun : public ::testing::Test {
 
   std::string Host(const std::string& name) const { return dir + "/" + name; }
 
-  // The directory of the test program, where the build put the field-description files.
-  static std::string BuildDir() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-    return exe.substr(0, exe.rfind('/'));
-  }
-
   // Start-up as the program does it, up to the moment the menu calls a manager.
   // The program lies in the build directory, beside its field-description
   // files, unless programDir names another directory.
   void StartProgram(bool plover = false, const std::string& programDir = "") {
-    ResetGlobalState();
-    setenv("EZY", dir.c_str(), 1);
-    if (plover)
-      setenv("PLOVER", "1", 1);
-    else
-      unsetenv("PLOVER");
-    DiscoverInstallation();
-    DetectEnvironment((programDir.empty() ? BuildDir() : programDir) + "/vardo");
-    ShowScreenImage(TitleScreen);
-    TextColor(7);
-    TextBackground(0);
-    ClearStatusArea();
+    StartProgramOn(dir, plover, programDir.empty() ? BuildDir() : programDir);
   }
 
   // Runs a manager on the keys; true when it returned, false when it was

@@ -70,16 +70,7 @@ class FileManagerTest : public ::testing::Test {
   std::string Host(const std::string& name) const { return dir + "/" + name; }
 
   // Start-up as the program does it, up to the moment the menu calls the manager.
-  void StartProgram() {
-    ResetGlobalState();
-    setenv("EZY", dir.c_str(), 1);
-    DiscoverInstallation();
-    DetectEnvironment(dir + "/vardo");
-    ShowScreenImage(TitleScreen);
-    TextColor(7);
-    TextBackground(0);
-    ClearStatusArea();
-  }
+  void StartProgram() { StartProgramOn(dir, false, dir); }
 
   // Runs the manager on the keys; true when it returned, false when it was
   // still waiting for a key after the last one.

@@ -35,12 +35,6 @@ const std::string Undo = FM + "U" + "Y" + Quit;
 
 class UndoTest : public TransferTest {
  public:
-  static std::string BuildDir() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-    return exe.substr(0, exe.rfind('/'));
-  }
   // The whole program from its start on the keys; -1 when it still waits for a key.
   int Run(const std::string& keys, bool readOnly = false, const std::function<void()>& dry = nullptr) {
     ResetGlobalState();
@@ -158,7 +152,7 @@ bool KilledAtChange(UndoTest& t, int n, const std::string& keys) {
     };
     PushKeys(keys);
     try {
-      RunVardo(UndoTest::BuildDir() + "/vardo", {});
+      RunVardo(BuildDir() + "/vardo", {});
     } catch (...) {
     }
     _exit(0);

@@ -105,17 +105,7 @@ class TransferTest : public ::testing::Test {
     before = TakeSnapshot(dir);
   }
 
-  void StartProgram() {
-    ResetGlobalState();
-    setenv("EZY", dir.c_str(), 1);
-    setenv("PLOVER", "1", 1);
-    DiscoverInstallation();
-    DetectEnvironment(dir + "/vardo");
-    ShowScreenImage(TitleScreen);
-    TextColor(7);
-    TextBackground(0);
-    ClearStatusArea();
-  }
+  void StartProgram() { StartProgramOn(dir, true, dir); }
 
   // The file manager on the keys until it waits for more. Returns the
   // run-time error code that ended it, or 0.

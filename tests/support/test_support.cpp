@@ -10,6 +10,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "screen/screen_ops.h"
+#include "startup/discovery.h"
+#include "startup/global_state.h"
+#include "startup/startup.h"
+#include "platform/video.h"
+
 std::string MakeTempDir() {
   char templ[] = "/tmp/vardo-test-XXXXXX";
   if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
@@ -58,3 +64,25 @@ struct PrivateJournalRoot {
 }  // namespace
 
 std::string TestStateHome() { return privateJournalRoot.dir; }
+
+std::string BuildDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
+  return exe.substr(0, exe.rfind('/'));
+}
+
+void StartProgramOn(const std::string& dir, bool plover, const std::string& programDir) {
+  ResetGlobalState();
+  setenv("EZY", dir.c_str(), 1);
+  if (plover)
+    setenv("PLOVER", "1", 1);
+  else
+    unsetenv("PLOVER");
+  DiscoverInstallation();
+  DetectEnvironment(programDir + "/vardo");
+  ShowScreenImage(TitleScreen);
+  TextColor(7);
+  TextBackground(0);
+  ClearStatusArea();
+}

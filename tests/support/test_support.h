@@ -14,3 +14,12 @@ std::string ReadHostFile(const std::string& hostPath);
 void MakeHostDirs(const std::string& hostPath);
 // The XDG_STATE_HOME every test process gets (its journals live there).
 std::string TestStateHome();
+
+// The directory of the test program, where the build put the program's
+// field-description files.
+std::string BuildDir();
+// Start-up as the program does it on the installation in `dir` (EZY), up to
+// the moment the main menu calls a manager: every global reset, PLOVER set or
+// unset, discovery, the program taken to lie in `programDir`, the title
+// screen shown and the status area cleared.
+void StartProgramOn(const std::string& dir, bool plover, const std::string& programDir);

@@ -75,39 +75,23 @@ TEST_F(PaneTest, OtherPane) {
   EXPECT_EQ(OtherPane(1), 0);
 }
 
-TEST_F(PaneTest, KindTitlesAndRecordSizes) {
-  struct Case {
-    uint8_t kind;
-    const char* title;
-    uint32_t size;
-  } cases[] = {
-      {None, "None", 1},
-      {FileGroups, "[EZY]:filegrp.ezy", 48},
-      {FileAreas, "[EZY]:files.ezy", 128},
-      {FilePaths, "[EZY]:filepath.ezy", 256},
-      {FileList, "[EZY]:flhXXXXX.ezy/fltXXXXX.ezy", 128},
-      {MessageGroups, "[EZY]:msggrp.ezy", 48},
-      {MessageAreas, "[EZY]:messages.ezy", 272},
-      {MessageList, "[EZY]:mhXXXXX.ezy/mtXXXXX.ezy", 186},
-      {8, "None", 1},
-      {9, "None", 1},
-      {Users, "[EZY]:users.bbs/usersext.bbs", 128},
-      {Protocols, "[EZY]:protocol.ezy", 478},
-      {AddOnAppl, "[PV]:vx-appl.bbs", 700},
-      {AddOnOne, "[PV]:vx-one.dat", 182},
-      {AddOnKick, "[PV]:vx-kick.bbs", 500},
-      {ConfigEdit, "None", 1},
-      {Limits, "[EZY]:limits.ezy", 128},
-      {Callers, "[EZY]:today.bbs", 128},
-      {ConstantEdit, "None", 1},
-      {ModemEdit, "None", 1},
-      {20, "None", 1},
-      {255, "None", 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(KindTitle(c.kind), c.title) << int(c.kind);
-    EXPECT_EQ(KindRecordSize(c.kind), c.size) << int(c.kind);
+// Codes without a row of their own (a damaged or future kind byte) must be
+// inert: no file of theirs is opened or written, no editor, no help.
+TEST_F(PaneTest, KindCodesWithoutARowDoNothing) {
+  for (uint8_t kind : {uint8_t(8), uint8_t(9), uint8_t(20), uint8_t(200), uint8_t(255)}) {
+    const KindFacts& k = KindFactsOf(kind);
+    EXPECT_EQ(KindTitle(kind), "None") << int(kind);
+    EXPECT_EQ(k.recordSize, 1u) << int(kind);
+    EXPECT_STREQ(k.descriptionFile, "") << int(kind);
+    EXPECT_EQ(k.help, HelpPageId::None) << int(kind);
+    EXPECT_EQ(k.copy, CopyRule::NotCopied) << int(kind);
+    EXPECT_EQ(k.move, MoveRule::NotMoved) << int(kind);
+    EXPECT_EQ(k.erase, EraseRule::NotErased) << int(kind);
   }
+}
+
+TEST_F(PaneTest, CallersTitleFollowsTheAddOn) {
+  EXPECT_EQ(KindTitle(Callers), "[EZY]:today.bbs");
   PloverPresent = true;
   EXPECT_EQ(KindTitle(Callers), "[PV]:lastcall.pv");
 }

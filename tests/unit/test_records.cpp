@@ -1,4 +1,6 @@
-// The BBS record types against hand-made bytes, and damaged records read safely.
+// The BBS record types against hand-made bytes, each field's place confirmed
+// by the record editor's description of the same record (written apart from
+// the accessors, from the BBS's own layouts), and damaged records read safely.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "bbsdata/records.h"
+#include "editor/field_description.h"
+#include "test_support.h"
 
 namespace {
 
@@ -55,6 +59,31 @@ std::vector<uint8_t> HandMade(const std::vector<Field<R>>& fields) {
   return b;
 }
 
+// The record editor's description file of each record type (none for the
+// message records, which the editor does not open).
+template <class R> const char* DescriptionOf() { return nullptr; }
+template <> const char* DescriptionOf<FileAreaRecord>() { return "ezfiles-.DAT"; }
+template <> const char* DescriptionOf<FilePathRecord>() { return "ezfilept.DAT"; }
+template <> const char* DescriptionOf<FileHeaderRecord>() { return "EZFLH---.DAT"; }
+template <> const char* DescriptionOf<UserRecord>() { return "ezuserse.DAT"; }
+template <> const char* DescriptionOf<ProtocolRecord>() { return "ezprotoc.DAT"; }
+template <> const char* DescriptionOf<LimitRecord>() { return "ezlimits.DAT"; }
+template <> const char* DescriptionOf<CallerRecord>() { return "ezlast--.DAT"; }
+template <> const char* DescriptionOf<AddOnApplRecord>() { return "pvapply-.DAT"; }
+template <> const char* DescriptionOf<AddOnKickRecord>() { return "pvboard-.DAT"; }
+template <> const char* DescriptionOf<AddOnOneRecord>() { return "pvone---.DAT"; }
+
+// True when the description has a field at the accessor's offset of the accessor's width.
+template <class R>
+bool DescribedAt(const Field<R>& f) {
+  const std::string bytes = ReadHostFile(BuildDir() + "/" + DescriptionOf<R>());
+  for (size_t at = 0; at + FieldDescriptorSize <= bytes.size(); at += FieldDescriptorSize) {
+    const FieldDescriptor d = DecodeFieldDescriptor(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+    if (d.offset == f.offset && d.size == f.width) return true;
+  }
+  return false;
+}
+
 // Reading hand-made bytes gives the values; writing the values into a zero
 // record gives exactly the hand-made bytes, nothing else touched.
 template <class R>
@@ -65,6 +94,9 @@ void CheckRoundTrip(const std::vector<Field<R>>& fields) {
   R written;
   for (const auto& f : fields) {
     SCOPED_TRACE(f.name);
+    if (DescriptionOf<R>()) {
+      EXPECT_TRUE(DescribedAt(f)) << "no field of " << f.width << " bytes at " << f.offset;
+    }
     if (f.kind == Kind::Number) {
       EXPECT_EQ(f.getNumber(read), f.number);
       f.setNumber(written, f.number);
