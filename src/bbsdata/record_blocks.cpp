@@ -1,7 +1,6 @@
 // Record files read in large blocks.
 #include "bbsdata/record_blocks.h"
 
-#include <algorithm>
 #include <cstring>
 
 uint32_t ReadRecordsAt(DosFile& f, uint64_t first, uint32_t count, uint8_t* into) {
@@ -13,16 +12,4 @@ uint32_t ReadRecordsAt(DosFile& f, uint64_t first, uint32_t count, uint8_t* into
   const size_t whole = size_t(got) * f.recordSize;
   std::memset(into + whole, 0, size_t(count) * f.recordSize - whole);
   return got;
-}
-
-RecordBlocks::RecordBlocks(DosFile& file, uint64_t first, size_t blockBytes)
-    : file_(file), capacity_(uint32_t(std::max<size_t>(1, blockBytes / file.recordSize))), next_(first) {
-  block_.resize(size_t(capacity_) * file.recordSize);
-}
-
-bool RecordBlocks::Next() {
-  first_ = next_;
-  count_ = ReadRecordsAt(file_, first_, capacity_, block_.data());
-  next_ = first_ + count_;
-  return count_ > 0;
 }

@@ -3,9 +3,9 @@
 // the page listing (ten records at a time) and by every pass over a whole
 // file (the repairs and scans of the file base).
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -16,43 +16,53 @@
 // whole records read. A read failure is run-time error 100, as in BlockRead.
 uint32_t ReadRecordsAt(DosFile& f, uint64_t first, uint32_t count, uint8_t* into);
 
-// A whole file front to back, block by block:
+// The records of their default block size.
+constexpr size_t DefaultRecordBlockBytes = 256 * 1024;
+
+// A whole file of `Record`s (the file's record size) front to back, block
+// by block:
 //
-//   RecordBlocks blocks(file);
+//   RecordBlocks<FileHeaderRecord> blocks(file);
 //   while (blocks.Next())
-//     for (uint32_t i = 0; i < blocks.Count(); ++i) ... blocks.At(i) ... blocks.Index(i) ...
+//     for (uint32_t i = 0; i < blocks.Count(); ++i) ... blocks[i] ... blocks.Index(i) ...
 //
 // The pass goes on to the end of the file as it is when it gets there, so
 // records appended meanwhile are read too; it ends at the first read that
 // brings no whole record.
+template <typename Record>
 class RecordBlocks {
- public:
-  static constexpr size_t DefaultBlockBytes = 256 * 1024;
+  static_assert(sizeof(Record) == Record::size, "records lie one after the other in a block");
 
+ public:
   // Blocks of about `blockBytes` (at least one record), from record `first` on.
-  explicit RecordBlocks(DosFile& file, uint64_t first = 0, size_t blockBytes = DefaultBlockBytes);
+  explicit RecordBlocks(DosFile& file, uint64_t first = 0, size_t blockBytes = DefaultRecordBlockBytes)
+      : file_(file), own_(std::max<size_t>(1, blockBytes / Record::size)), block_(&own_), next_(first) {}
+  // The same in a block the caller keeps (its size is the block's), so that
+  // a pass over many files takes its memory once.
+  RecordBlocks(DosFile& file, std::vector<Record>& block, uint64_t first = 0)
+      : file_(file), block_(&block), next_(first) {
+    if (block_->empty()) block_->resize(1);
+  }
   // Reads the next block; false when it holds no whole record.
-  bool Next();
+  bool Next() {
+    first_ = next_;
+    SeekRecord(file_, first_);
+    count_ = BlockRead(file_, block_->data(), uint32_t(block_->size()));
+    next_ = first_ + count_;
+    return count_ > 0;
+  }
   // Whole records in the current block.
   uint32_t Count() const { return count_; }
-  // Record i of the current block (the file's record size).
-  const uint8_t* At(uint32_t i) const { return block_.data() + size_t(i) * file_.recordSize; }
-  uint8_t* At(uint32_t i) { return block_.data() + size_t(i) * file_.recordSize; }
+  const Record& operator[](uint32_t i) const { return (*block_)[i]; }
+  Record& operator[](uint32_t i) { return (*block_)[i]; }
   // The file's record index of record i of the current block.
   uint64_t Index(uint32_t i) const { return first_ + i; }
-  // Copies record i into a record type of the file's record size.
-  template <typename Record>
-  Record Get(uint32_t i) const {
-    Record r;
-    std::memcpy(r.data(), At(i), Record::size);
-    return r;
-  }
 
  private:
   DosFile& file_;
-  std::vector<uint8_t> block_;
-  uint32_t capacity_ = 0;  // records per block
-  uint64_t first_ = 0;     // of the current block
-  uint64_t next_ = 0;      // of the next block
+  std::vector<Record> own_;
+  std::vector<Record>* block_;
+  uint64_t first_ = 0;  // of the current block
+  uint64_t next_ = 0;   // of the next block
   uint32_t count_ = 0;
 };

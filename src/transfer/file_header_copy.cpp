@@ -19,12 +19,11 @@ void CopyFileHeaders(uint16_t source, uint16_t target) {
     DosFile in;
     OpenFileOrDie(in, from, OpenMode::ReadWriteDenyNone, FileHeaderRecord::size);
     ClosingGuard closeIn{in};
-    RecordBlocks blocks(in);
+    RecordBlocks<FileHeaderRecord> blocks(in);
     while (blocks.Next()) {
       for (uint32_t i = 0; i < blocks.Count(); ++i) {
-        FileHeaderRecord header = blocks.Get<FileHeaderRecord>(i);
-        header.setPathNumber(target);
-        WriteRecord(out, header.data());  // appended: each write moves the position on
+        blocks[i].setPathNumber(target);
+        WriteRecord(out, blocks[i].data());  // appended: each write moves the position on
       }
     }
     CloseFile(in);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bbsdata/record_blocks.h"
+#include "bbsdata/record_bytes.h"
 #include "platform/drives.h"
 #include "test_support.h"
 
@@ -28,6 +29,7 @@ class RecordBlocksTest : public ::testing::Test {
 };
 
 constexpr uint32_t Size = 16;
+struct Small : RecordBytes<Size> {};
 
 // Records whose every byte is their index, and `tail` bytes of one more.
 std::string Records(int count, int tail = 0) {
@@ -47,12 +49,12 @@ TEST_F(RecordBlocksTest, EveryWholeRecordOnceInOrder) {
     WriteHostFile(root + "/DATA.BIN", Records(c.records, c.tail));
     DosFile f;
     ASSERT_EQ(OpenFile(f, "C:\\DATA.BIN", OpenMode::ReadDenyNone, Size), 0);
-    RecordBlocks blocks(f, 0, c.blockBytes);
+    RecordBlocks<Small> blocks(f, 0, c.blockBytes);
     int seen = 0;
     while (blocks.Next()) {
       for (uint32_t i = 0; i < blocks.Count(); ++i) {
         EXPECT_EQ(blocks.Index(i), uint64_t(seen));
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(blocks.At(i)), Size), std::string(Size, char(seen)));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(blocks[i].data()), Size), std::string(Size, char(seen)));
         ++seen;
       }
     }
@@ -65,7 +67,7 @@ TEST_F(RecordBlocksTest, RecordsAppendedDuringAPassAreRead) {
   WriteHostFile(root + "/DATA.BIN", Records(3));
   DosFile f;
   ASSERT_EQ(OpenFile(f, "C:\\DATA.BIN", OpenMode::ReadWriteDenyNone, Size), 0);
-  RecordBlocks blocks(f, 0, 2 * Size);
+  RecordBlocks<Small> blocks(f, 0, 2 * Size);
   int seen = 0;
   while (blocks.Next()) {
     if (seen == 0) WriteHostFile(root + "/DATA.BIN", Records(6));
