@@ -42,13 +42,12 @@ void ReplaceInPaths() {
     ShowProgress(7, "SEARCHING IN PATH-ENTRY #" + ZeroFillExact(int32_t(index + 1), 5));
     if (!ReplacedPath(seen.pathText(), search, replacement)) continue;
     ShortString changed;
-    const bool replaced = ReviseRecord<FilePathRecord>(paths, index, [&](FilePathRecord& r) {
-      const std::optional<ShortString> path = ReplacedPath(r.pathText(), search, replacement);
-      if (!path) return false;
-      r.setPathText(*path);
-      changed = *path;
-      return true;
-    });
+    const bool replaced =
+        ReviseField(paths, index, seen, FilePathRecord::PathTextAt, PathCapacity + 1, [&](FilePathRecord& r) {
+          changed = *ReplacedPath(r.pathText(), search, replacement);
+          r.setPathText(changed);
+          return true;
+        });
     if (replaced) ShowOutputLine("changed " + UpperCase(changed));
   }
   CloseFile(paths);

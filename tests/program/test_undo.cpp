@@ -20,52 +20,14 @@
 #include "move_model.h"
 #include "screen/text_helpers.h"
 #include "bbsdata/installation.h"
-#include "transfer_fixture.h"
+#include "journal_run.h"
 
 namespace {
 
 using namespace transfer_test;
+using namespace journal_run;
+using UndoTest = JournalRunTest;
 using move_model::FilesEzy;
-
-const std::string F10 = std::string("\0D", 2), Esc = "\x1B", Up = std::string("\0H", 2);
-const std::string Tools = Repeat(Down, 3) + Enter;
-// From the main menu into the file manager, and back out of the program.
-const std::string FM = Enter, Quit = F10 + Esc;
-const std::string Undo = FM + "U" + "Y" + Quit;
-
-class UndoTest : public TransferTest {
- public:
-  // The whole program from its start on the keys; -1 when it still waits for a key.
-  int Run(const std::string& keys, bool readOnly = false, const std::function<void()>& dry = nullptr) {
-    ResetGlobalState();
-    ReadOnlyMode = readOnly;
-    if (dry) OnKeyScriptDry(dry);
-    setenv("EZY", dir.c_str(), 1);
-    setenv("PLOVER", "1", 1);
-    PushKeys(keys);
-    try {
-      return RunVardo(BuildDir() + "/vardo", {});
-    } catch (const KeyScriptExhausted&) {
-      return -1;
-    } catch (const RunTimeError& e) {
-      return e.code;
-    }
-  }
-  // Runs up to where the keys run dry, lets `look` see the screen, then goes on with `more`.
-  int RunLooking(const std::string& keys, const std::function<void()>& look, const std::string& more,
-                 bool readOnly = false) {
-    return Run(keys, readOnly, [look, more] {
-      look();
-      PushKeys(more);
-    });
-  }
-  void FreshInstall() {
-    Install();
-    SetJournalInstallation(dir);
-    RemoveTree(JournalDirectory());
-  }
-  std::string Status(int row = 4) const { return ScreenText(20, row, 57); }
-};
 
 struct OperationCase {
   const char* name;
