@@ -25,7 +25,7 @@ std::string ProblemOf(const std::string& dir) {
   if (S_ISLNK(st.st_mode)) return "journal not trusted: " + dir + " is a symbolic link";
   if (!S_ISDIR(st.st_mode)) return "journal cannot be written (" + dir + " is not a directory)";
   if (st.st_uid != geteuid()) return "journal not trusted: " + dir + " belongs to another user";
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "journal not trusted: others may write " + dir;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "journal not trusted: " + dir + " is writable by group or others";
   // Judged by the mode, as the file layer judges read-only files: root could
   // list and write it anyway, and would then reuse the names in it.
   if ((st.st_mode & (S_IRUSR | S_IXUSR)) != (S_IRUSR | S_IXUSR))

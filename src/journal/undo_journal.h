@@ -35,9 +35,10 @@ std::string JournalProblem();
 // Starts an operation: its entry is created, locked and synced. Throws
 // OperationRefused with the reason when the journal cannot be written.
 void BeginOperation(const std::string& title);
-// Names the running operation anew once it knows what it does (a tool
-// after its prompts). Only before its first change; later calls change nothing.
-void RetitleOperation(const std::string& title);
+// Adds to the running operation's title what it learnt since it began (a
+// tool's typed texts): the title becomes "<title>: <detail>". Only before
+// its first change; later calls change nothing.
+void DetailOperationTitle(const std::string& detail);
 // Ends it: every change is on disk, the entry is marked complete and the
 // oldest entries beyond the limits are pruned. An operation that changed
 // nothing leaves no entry.

@@ -86,6 +86,7 @@ struct ActiveOperation {
   uint64_t written = 0;  // bytes of the entry on disk
   uint64_t sequence = 0;
   uint64_t undoes = 0;
+  std::string title;
   std::string unsynced;
   std::vector<KnownFile> files;
   std::unordered_map<InodeKey, uint32_t, InodeHash> byInode;
@@ -390,6 +391,7 @@ void BeginEntry(const std::string& title, uint64_t undoes) {
   op.fd = fd;
   op.sequence = sequence;
   op.undoes = undoes;
+  op.title = title;
   op.unsynced = EntryHead(title, undoes);
   const std::string fresh = Journal::EntryPath(sequence, "new");
   try {
@@ -428,10 +430,11 @@ void InstallWriteCapture() { SetFileChangeWatcher(&Watcher); }
 
 void BeginOperation(const std::string& title) { BeginEntry(title, 0); }
 
-void RetitleOperation(const std::string& title) {
+void DetailOperationTitle(const std::string& detail) {
   if (!op.on || op.changes != 0 || !op.files.empty()) return;
+  op.title += ": " + detail;
   // Nothing but the head is in the entry yet, so it is written anew.
-  const std::string head = EntryHead(title, op.undoes);
+  const std::string head = EntryHead(op.title, op.undoes);
   if (!PWriteAll(op.fd, head.data(), head.size(), 0) || ftruncate(op.fd, off_t(head.size())) != 0 ||
       fdatasync(op.fd) != 0)
     RefuseErrno(errno);

@@ -2,6 +2,7 @@
 // file base that moved to another drive or directory. Only the path text
 // changes; the FILES.BBS names can be rebuilt with #05 afterwards.
 #include "bbsdata/records.h"
+#include "journal/undo_journal.h"
 #include "panes/pane.h"
 #include "platform/dos_file.h"
 #include "screen/line_edit.h"
@@ -32,6 +33,7 @@ void ReplaceInPaths() {
   WriteAt(20, 6, "REPLACE WITH:");
   const ShortString replacement = LineEdit("", 35);
   search = UpperCase(search);
+  DetailOperationTitle(search + " to " + replacement);
 
   DosFile paths;
   OpenFileOrDie(paths, SystemPath + "filepath.ezy", OpenMode::ReadWriteDenyNone, FilePathRecord::size);

@@ -7,6 +7,7 @@
 
 #include "bbsdata/file_names.h"
 #include "bbsdata/records.h"
+#include "journal/undo_journal.h"
 #include "panes/pane.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -79,6 +80,7 @@ void RenameUploader() {
   WriteAt(20, 6, "  TO-NAME:");
   const ShortString to = Capped(LineEdit("", 35), UploaderCapacity);
   from = UpperCase(from);
+  DetailOperationTitle(from + " to " + to);
 
   DosFile areas;
   OpenFileOrDie(areas, SystemPath + "files.ezy", OpenMode::ReadDenyNone, FileAreaRecord::size);

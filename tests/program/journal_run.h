@@ -3,7 +3,9 @@
 // operator meets it: U, the roll-back offered at start-up, the refusals.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "journal/undo_journal.h"
 #include "platform/read_only_mode.h"
@@ -48,12 +50,44 @@ class JournalRunTest : public transfer_test::TransferTest {
       PushKeys(more);
     });
   }
+  // The program on each step's keys in turn; each step's look (if any) sees
+  // the screen where its keys ran dry, and may arm what the next step meets.
+  struct Step {
+    std::string keys;
+    std::function<void()> look;
+  };
+  struct Walk {
+    std::vector<Step> steps;
+    size_t at;
+    static void Next(const std::shared_ptr<Walk>& w) {
+      const Step& step = w->steps[w->at];
+      if (step.look) step.look();
+      if (++w->at == w->steps.size()) return;
+      PushKeys(w->steps[w->at].keys);
+      OnKeyScriptDry([w] { Next(w); });
+    }
+  };
+  int RunSteps(const std::vector<Step>& steps, bool readOnly = false) {
+    auto walk = std::make_shared<Walk>(Walk{steps, 0});
+    if (steps.empty()) return Run("", readOnly);
+    return Run(steps[0].keys, readOnly, [walk] { Walk::Next(walk); });
+  }
   void FreshInstall() {
     Install();
     SetJournalInstallation(dir);
     RemoveTree(JournalDirectory());
   }
   std::string Status(int row = 4) const { return transfer_test::ScreenText(20, row, 57); }
+  // The whole status area as one line of text: its rows joined, blanks run
+  // together (a long message is broken over several rows).
+  std::string StatusText() const {
+    std::string out;
+    for (int row = 4; row <= 7; ++row)
+      for (char c : Status(row) + " ")
+        if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
 };
 
 }  // namespace journal_run
