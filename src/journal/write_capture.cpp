@@ -39,6 +39,8 @@ namespace {
 constexpr size_t BatchWrites = 1024;
 constexpr size_t BatchBytes = size_t(1) << 20;
 constexpr int64_t BatchAgeNs = 50'000'000;
+// At most this many closed files are kept open for the batch's revisions.
+constexpr size_t ClosedLaterLimit = 256;
 
 // The bytes and names of the waiting revisions lie in two buffers of the
 // batch, so that a revision costs no allocation of its own.
@@ -115,23 +117,6 @@ int64_t NowNs() {
   throw OperationRefused("journal cannot be written (" + why + ")");
 }
 [[noreturn]] void RefuseErrno(int err) { Refuse(std::strerror(err)); }
-
-bool WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    length -= size_t(n);
-  }
-  return true;
-}
 
 void Append(const Journal::Record& r) { Journal::Encode(r, op.unsynced); }
 
@@ -276,7 +261,7 @@ bool CopyOut(int fd, uint64_t from, uint64_t end, const std::string& path) {
     const size_t want = size_t(std::min<uint64_t>(end - at, 1 << 16));
     if (!PReadUpTo(fd, block, want, at)) ok = false;
     if (!ok || block.empty()) break;
-    ok = WriteAll(out, block.data(), block.size());
+    ok = PWriteAll(out, block.data(), block.size(), at - from);
     at += block.size();
   }
   ok = ok && fsync(out) == 0;
@@ -563,8 +548,10 @@ bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, si
   op.pending.push_back({fd, dev, ino, offset, op.pendingBytes.size(), length, op.pendingNames.size() - 1});
   op.pendingBytes.append(before.data(), length);
   op.pendingBytes.append(after.data(), length);
+  // Descriptors are a limited resource too: closed files kept open for the
+  // batch are not let pile up.
   if (op.pending.size() >= BatchWrites || op.pendingBytes.size() >= BatchBytes ||
-      NowNs() - op.oldestPendingNs >= BatchAgeNs)
+      op.closedLater.size() >= ClosedLaterLimit || NowNs() - op.oldestPendingNs >= BatchAgeNs)
     Flush();
   return true;
 }
