@@ -1,8 +1,9 @@
-// A BBS node at work while the whole program renumbers the file base: a
+// A BBS node at work while the whole program repairs the file base: a
 // thread rewrites whole header records (reads one, counts a download, writes
-// it back) as fast as it can while a path move runs, and again while U
-// undoes it. Every record the node wrote must keep the count it wrote last,
-// and every record it left alone must be renumbered (and back again).
+// it back) as fast as it can while a path move or an uploader rename runs,
+// and again while U undoes it. Every record the node wrote must keep the
+// count it wrote last, and every record it left alone must be changed (and
+// back again).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,7 +35,6 @@ uint32_t Get32(const unsigned char* p) {
 void Put32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-uint16_t PathOf(const std::string& record) { return uint16_t(uint8_t(record[20]) | uint8_t(record[21]) << 8); }
 
 // The node: every write is a whole record, read just before, as a BBS writes.
 class Node {
@@ -88,6 +88,25 @@ class Node {
   std::set<std::pair<size_t, size_t>> touched_;
 };
 
+// An operation over every file of the named areas' lists, and the field it
+// changes there: what each file holds before, after it, and after U.
+struct BulkCase {
+  const char* name;
+  std::string keys;
+  size_t at, length;  // of the field in a header record
+  std::string before, after;
+};
+
+std::string Word(uint16_t n) { return std::string{char(n & 0xFF), char(n >> 8)}; }
+std::string Text(const std::string& s) { return char(s.size()) + s; }
+
+const BulkCase Cases[] = {
+    {"path move", FM + Position("P", MovedPath - 1, "P", TargetPath - 1) + F6 + Quit, FileHeaderRecord::PathNumberAt,
+     2, Word(MovedPath), Word(TargetPath)},
+    {"uploader rename", Tools + Repeat(Down, 3) + Enter + "node\rOperator\r" + Esc + Esc, FileHeaderRecord::UploaderAt,
+     9, Text("NODE") + std::string(4, 0), Text("Operator")},
+};
+
 class NodeWritesTest : public JournalRunTest {
  public:
   NodeWritesTest() {
@@ -96,27 +115,25 @@ class NodeWritesTest : public JournalRunTest {
   }
   std::vector<std::string> headerFiles;
 
-  // Every file of every area in the moved path, so the move changes them all.
-  void InstallAllInOnePath() {
+  // Every file of every named area holds the field's old value, so the
+  // operation changes them all.
+  void InstallAllAlike(const BulkCase& c) {
     FreshInstall();
+    headerFiles.clear();
     for (const auto& [name, bytes] : before) {
       const size_t flh = name.find("FLH");
-      // The lists of the named areas, which the move renumbers.
       if (flh == std::string::npos || SampleFileAreaIsFree(std::stoi(name.substr(flh + 3, 5)))) continue;
       std::string changed = bytes;
-      for (size_t at = 0; at + Record <= changed.size(); at += Record) {
-        changed[at + 20] = char(MovedPath);
-        changed[at + 21] = 0;
-      }
+      for (size_t at = 0; at + Record <= changed.size(); at += Record) changed.replace(at + c.at, c.length, c.before);
       WriteHostFile(Host(name), changed);
       headerFiles.push_back(Host(name));
     }
     before = TakeSnapshot(dir);
   }
 
-  // Every count the node wrote is there; every record it did not write in
-  // `touched` names the path `expected` when it named one of the two paths.
-  void ExpectNodeWritesKept(const Node& node, uint16_t expected) {
+  // Every count the node wrote is there, and every record it did not write
+  // since it started holds `expected` in the field.
+  void ExpectNodeWritesKept(const BulkCase& c, const Node& node, const std::string& expected) {
     size_t lost = 0, wrong = 0;
     for (size_t f = 0; f < headerFiles.size(); ++f) {
       const std::string now = ReadHostFile(headerFiles[f]);
@@ -126,30 +143,33 @@ class NodeWritesTest : public JournalRunTest {
         if (written != node.Written().end() &&
             Get32(reinterpret_cast<const unsigned char*>(rec.data()) + CountAt) != written->second)
           ++lost;
-        if (!node.Touched().count({f, i}) && PathOf(rec) != expected) ++wrong;
+        if (!node.Touched().count({f, i}) && rec.compare(c.at, expected.size(), expected) != 0) ++wrong;
       }
     }
     EXPECT_EQ(lost, 0u) << "node writes lost, of " << node.Writes();
-    EXPECT_EQ(wrong, 0u) << "records the node left alone not renumbered";
+    EXPECT_EQ(wrong, 0u) << "records the node left alone not changed";
   }
 };
 
-TEST_F(NodeWritesTest, EveryNodeWriteSurvivesAPathMoveAndItsUndo) {
-  InstallAllInOnePath();
-  ASSERT_GT(headerFiles.size(), 100u);
-  Node node(headerFiles);
-  node.Start();
-  const int moved = Run(FM + Position("P", MovedPath - 1, "P", TargetPath - 1) + F6 + Quit);
-  node.Stop();
-  ASSERT_EQ(moved, 0);
-  EXPECT_GT(node.Touched().size(), 100u) << "the node hardly wrote while the move ran";
-  ExpectNodeWritesKept(node, TargetPath);
+TEST_F(NodeWritesTest, EveryNodeWriteSurvivesABulkRepairAndItsUndo) {
+  for (const BulkCase& c : Cases) {
+    SCOPED_TRACE(c.name);
+    InstallAllAlike(c);
+    ASSERT_GT(headerFiles.size(), 100u);
+    Node node(headerFiles);
+    node.Start();
+    const int done = Run(c.keys);
+    node.Stop();
+    ASSERT_EQ(done, 0);
+    EXPECT_GT(node.Touched().size(), 100u) << "the node hardly wrote while the operation ran";
+    ExpectNodeWritesKept(c, node, c.after);
 
-  node.Start();
-  const int undone = Run(Undo);
-  node.Stop();
-  ASSERT_EQ(undone, 0);
-  ExpectNodeWritesKept(node, MovedPath);
+    node.Start();
+    const int undone = Run(Undo);
+    node.Stop();
+    ASSERT_EQ(undone, 0);
+    ExpectNodeWritesKept(c, node, c.before);
+  }
 }
 
 }  // namespace
