@@ -288,7 +288,10 @@ std::string CopyToBlob(int fd, uint64_t from, uint64_t end) {
 bool TakeIntoJournal(const std::string& host, const std::string& dosName, const std::string& blob, bool& moved) {
   errno = EXDEV;
   moved = FileOpFault(FileOp::Rename, dosName) == FaultNone && rename(host.c_str(), blob.c_str()) == 0;
-  if (moved) return true;
+  if (moved) {
+    Journal::SyncDirectory(Journal::InstallDir());
+    return true;
+  }
   // The device numbers do not tell: a bind mount of one file system refuses
   // the rename all the same. So the copy is tried whatever made it fail.
   errno = EXDEV;
