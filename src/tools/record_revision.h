@@ -21,3 +21,17 @@ bool ReviseField(DosFile& f, uint64_t index, const Record& seen, size_t at, size
   if (!revise(changed)) return false;
   return ReviseBytes(f, index * Record::size + at, seen.data() + at, changed.data() + at, length);
 }
+
+// Reads record `index` of f afresh and hands the copy to revise, which
+// changes it and returns true, or returns false when the record no longer
+// qualifies. The changed bytes are written on condition that the whole
+// record still holds what that read gave, so the decision stands on bytes
+// that are still there. Returns what revise returned (false when the record
+// is gone, the file having been cut meanwhile, or has changed since).
+template <typename Record, typename Revise>
+bool ReviseRecord(DosFile& f, uint64_t index, Revise revise) {
+  Record fresh;
+  SeekRecord(f, index);
+  if (BlockRead(f, fresh.data(), 1) != 1) return false;
+  return ReviseField(f, index, fresh, 0, Record::size, revise);
+}

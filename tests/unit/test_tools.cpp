@@ -87,6 +87,23 @@ TEST_F(RecordRevision, OnlyTheChangedBytesAreWrittenAndOnlyWhileTheFieldHoldsWha
   }
 }
 
+TEST_F(RecordRevision, ARecordReadAfreshIsChangedAsItIsNow) {
+  // The BBS rewrote record 1 after the tool had looked at it.
+  WriteHostFile(host, std::string(16, 'a') + "BBS-CHANGED-IT.." + std::string(16, 'c'));
+  std::string seen;
+  EXPECT_TRUE(ReviseRecord<Rec>(f, 1, [&](Rec& r) {
+    seen.assign(reinterpret_cast<const char*>(r.data()), 16);
+    r.SetByte(0, 'X');
+    return true;
+  }));
+  EXPECT_EQ(seen, "BBS-CHANGED-IT..");
+  EXPECT_EQ(ReadHostFile(host), std::string(16, 'a') + "XBS-CHANGED-IT.." + std::string(16, 'c'));
+  WriteHostFile(host, std::string(16, 'a') + std::string(8, 'b'));
+  bool called = false;
+  EXPECT_FALSE(ReviseRecord<Rec>(f, 1, [&](Rec&) { return called = true; }));
+  EXPECT_FALSE(called);
+}
+
 TEST_F(RecordRevision, NothingIsWrittenUnlessTheBytesChange) {
   Rec seen;
   seen.bytes.fill('b');
