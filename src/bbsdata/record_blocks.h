@@ -27,8 +27,8 @@ constexpr size_t DefaultRecordBlockBytes = 256 * 1024;
 //     for (uint32_t i = 0; i < blocks.Count(); ++i) ... blocks[i] ... blocks.Index(i) ...
 //
 // The pass goes on to the end of the file as it is when it gets there, so
-// records appended meanwhile are read too; it ends at the first read that
-// brings no whole record.
+// records appended meanwhile are read too; it ends with the first block that
+// comes back short of a whole block (the file ended there when it was read).
 template <typename Record>
 class RecordBlocks {
   static_assert(sizeof(Record) == Record::size, "records lie one after the other in a block");
@@ -45,10 +45,12 @@ class RecordBlocks {
   }
   // Reads the next block; false when it holds no whole record.
   bool Next() {
+    if (ended_) return false;
     first_ = next_;
     SeekRecord(file_, first_);
     count_ = BlockRead(file_, block_->data(), uint32_t(block_->size()));
     next_ = first_ + count_;
+    ended_ = count_ < block_->size();
     return count_ > 0;
   }
   // Whole records in the current block.
@@ -65,4 +67,5 @@ class RecordBlocks {
   uint64_t first_ = 0;  // of the current block
   uint64_t next_ = 0;   // of the next block
   uint32_t count_ = 0;
+  bool ended_ = false;
 };
