@@ -229,8 +229,10 @@ void WaitMs(unsigned ms) {
 }
 
 void PresentThrottled() {
-  if (NowMs() - LastPresentMs >= ThrottleMs) PresentNow();
+  if (PresentDue()) PresentNow();
 }
+
+bool PresentDue() { return NowMs() - LastPresentMs >= ThrottleMs; }
 
 void PresentNow() {
   Backend().Present(VideoMemory, Crt.curX, Crt.curY, Crt.cursorVisible);
