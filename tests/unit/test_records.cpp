@@ -94,7 +94,9 @@ void CheckRoundTrip(const std::vector<Field<R>>& fields) {
   R written;
   for (const auto& f : fields) {
     SCOPED_TRACE(f.name);
-    if (DescriptionOf<R>()) EXPECT_TRUE(DescribedAt(f)) << "no field of " << f.width << " bytes at " << f.offset;
+    if (DescriptionOf<R>()) {
+      EXPECT_TRUE(DescribedAt(f)) << "no field of " << f.width << " bytes at " << f.offset;
+    }
     if (f.kind == Kind::Number) {
       EXPECT_EQ(f.getNumber(read), f.number);
       f.setNumber(written, f.number);
