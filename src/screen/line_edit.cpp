@@ -154,7 +154,9 @@ ShortString FitToWidth(const ShortString& text, uint8_t fill, uint8_t width) {
   return t + ShortString(width - t.size(), char(fill));
 }
 
-ShortString LineEdit(const ShortString& initial, uint8_t maxLen) { return Edit(initial, maxLen, false, nullptr); }
+ShortString LineEdit(const ShortString& initial, uint8_t maxLen, bool* accepted) {
+  return Edit(initial, maxLen, false, accepted);
+}
 
 ShortString LineEditMasked(const ShortString& initial, uint8_t maxLen, bool* accepted) {
   return Edit(initial, maxLen, true, accepted);

@@ -158,6 +158,25 @@ TEST_F(LineEditTest, ResultsAndTheFieldAfterwards) {
   }
 }
 
+// A prompt that may be left empty on purpose needs to know whether Esc or
+// Enter ended it: both give the same empty text.
+TEST_F(LineEditTest, AcceptedTellsEnterFromEsc) {
+  const struct {
+    const char* keys;
+    bool accepted;
+  } cases[] = {{"\r", true}, {"\x1B", false}, {"ab\b\b\r", true}, {"ab\x1B", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ResetGlobalState();
+    UseHeadlessBackend();
+    GotoXY(10, 5);
+    PushKeys(c.keys);
+    bool accepted = !c.accepted;
+    EXPECT_EQ(LineEdit("", 12, &accepted), "");
+    EXPECT_EQ(accepted, c.accepted);
+  }
+}
+
 TEST_F(LineEditTest, CursorIsVisibleWhileWaiting) {
   PushKeys("a");
   // The frame presented while the editor waits shows the cursor.
