@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     o.fileAreas = Areas;
     o.filesPerArea = FilesPerArea;
     o.sharedPath = MovedPath;
+    o.diskFiles = false;  // only the lists are read: a million files on disk would cost inodes alone
     WriteSampleInstallation(dir.string(), o);
   }
   UseHeadlessBackend();

@@ -53,6 +53,7 @@ struct Base {
     o.fileAreas = Areas;
     o.filesPerArea = FilesPerArea;
     o.leadUploader = NameA;
+    o.diskFiles = false;  // only the lists are read: a million files on disk would cost inodes alone
     WriteSampleInstallation(dir.string(), o);
     for (const auto& sub : fs::directory_iterator(dir / SampleFileBaseDir))
       for (const auto& f : fs::directory_iterator(sub.path()))

@@ -11,7 +11,12 @@ namespace {
 
 const char* const Usage =
     "usage: vardo-sample DIR [options]\n"
-    "Writes a complete sample Ezycom installation into DIR.\n"
+    "Writes a complete sample Ezycom installation into DIR. The files the lists\n"
+    "name lie in their paths' directories (sparse: they take no disk space), and\n"
+    "a few disagreements of each kind the file-base check finds are planted in\n"
+    "areas 10 to 17 (files missing, of another size or back, dates ahead, paths\n"
+    "and groups that lead nowhere, a directory gone, a description past the end\n"
+    "of its text file, files no list names).\n"
     "\n"
     "  --areas N           file areas (default 120)\n"
     "  --files N           files per file area (default 12)\n"
@@ -23,6 +28,10 @@ const char* const Usage =
     "                      (default Z: followed by DIR's absolute path)\n"
     "  --no-plover         leave out the add-on's files\n"
     "  --no-groups         leave out FILEGRP.EZY\n"
+    "  --clean             plant no findings: the lists, the records and the\n"
+    "                      disk agree everywhere\n"
+    "  --no-disk-files     put no files into the path directories (for large\n"
+    "                      bases: 2,000 areas x 500 files are a million inodes)\n"
     "  --force             write into a DIR that is not empty\n"
     "  --help              show this text\n"
     "\n"
@@ -42,6 +51,8 @@ bool ParseCount(const char* text, long lo, long hi, int& out) {
 
 int main(int argc, char** argv) {
   SampleOptions o;
+  o.diskFiles = true;
+  o.plantFindings = true;
   std::string dir;
   bool force = false;
   for (int i = 1; i < argc; ++i) {
@@ -80,6 +91,10 @@ int main(int argc, char** argv) {
       o.plover = false;
     } else if (a == "--no-groups") {
       o.fileGroups = false;
+    } else if (a == "--clean") {
+      o.plantFindings = false;
+    } else if (a == "--no-disk-files") {
+      o.diskFiles = false;
     } else if (a == "--force") {
       force = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -102,13 +117,15 @@ int main(int argc, char** argv) {
                  dir.c_str());
     return 1;
   }
+  size_t planted = 0;
   try {
-    WriteSampleInstallation(dir, o);
+    planted = WriteSampleInstallation(dir, o).size();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vardo-sample: %s\n", e.what());
     return 1;
   }
   const std::string dos = o.dosDir.empty() ? SampleDosDirectory(dir) : o.dosDir;
   std::printf("Sample installation written to %s (EZY=%s)\n", dir.c_str(), dos.c_str());
+  if (planted > 0) std::printf("%zu findings planted for the file-base check (--clean for none)\n", planted);
   return 0;
 }

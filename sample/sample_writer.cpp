@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bbsdata/records.h"
@@ -523,9 +526,106 @@ void WriteMessageGroups(const Layout& L) {
   WriteGroups(L.Host("MSGGRP.EZY"), names, security, 5);
 }
 
+// ---------------------------------------------------------------- planted findings
+
+// Where the planted findings go: areas 10 to 17, clear of the areas with
+// special cases of their own (1 to 7) and of the free area 15, and entries 1,
+// 2 and 4, none of which is deleted, offline or listed in the upload path.
+constexpr int PlantFileArea = 10;   // MISSING, SIZE, BACK; an unlisted file in its path
+constexpr int PlantDateArea = 11;   // FUTURE (file date, arrival date), TEXT
+constexpr int PlantPathArea = 12;   // NOPATH: path 0, a free path, beyond the end
+constexpr int PlantNoDirPath = 13;  // NODIR
+constexpr int PlantAreaPathZero = 14, PlantAreaPathFree = 16, PlantAreaPathBeyond = 17;  // AREAPATH
+constexpr int PlantGroupFree = 14, PlantGroupBeyond = 16;                               // GROUP
+constexpr int PlantEntries[] = {1, 2, 4};
+constexpr int FreePath = 15;         // SampleFileAreaIsFree(15): its path record is free too
+constexpr int FileGroupCount = 9;    // records of FILEGRP.EZY
+constexpr int FreeFileGroup = 5;
+// Unlisted files: the writer's own names always carry digits.
+constexpr const char* UnlistedUpload = "NEWUPLD.ZIP";
+constexpr const char* UnlistedFile = "UNLISTED.ZIP";
+
+constexpr uint8_t OfflineBit = 0x04;  // of a file-list entry
+
+enum class EntryPlant { None, Missing, Size, Back, FileDate, ArrivalDate, Text, PathZero, PathFree, PathBeyond };
+
+// Path 1 (the upload path) and the shared path hold files of many areas, so
+// the same name can be listed there twice; every other path holds the files
+// of its own area only, whose names differ.
+bool IsSharedPath(const Layout& L, int path) { return path == 1 || path == L.o.sharedPath; }
+
+bool IsNoDirPlant(const Layout& L, int path) {
+  return L.o.plantFindings && path == PlantNoDirPath && path <= L.o.fileAreas;
+}
+
+// A used path whose directory the writer makes.
+bool PathHasDirectory(const Layout& L, int path) {
+  return path >= 1 && path <= L.o.fileAreas && !SampleFileAreaIsFree(path) && !IsNoDirPlant(L, path);
+}
+
+bool PathHasFilesBbs(int path) { return path % 5 != 2; }
+
+// A path number past the end of FILEPATH.EZY; 0 when none fits in a word.
+int PathBeyondTheEnd(const Layout& L) { return L.o.fileAreas < 65535 ? L.o.fileAreas + 1 : 0; }
+
+EntryPlant PlantFor(const Layout& L, int area, int j) {
+  if (!L.o.plantFindings) return EntryPlant::None;
+  const int* at = std::find(std::begin(PlantEntries), std::end(PlantEntries), j);
+  if (at == std::end(PlantEntries)) return EntryPlant::None;
+  const size_t k = size_t(at - std::begin(PlantEntries));
+  // In a shared path another area's file of the same name could stand in.
+  if (area == PlantFileArea && L.o.diskFiles && !IsSharedPath(L, area))
+    return std::array{EntryPlant::Missing, EntryPlant::Size, EntryPlant::Back}[k];
+  if (area == PlantDateArea) return std::array{EntryPlant::FileDate, EntryPlant::ArrivalDate, EntryPlant::Text}[k];
+  if (area == PlantPathArea && !(k == 2 && PathBeyondTheEnd(L) == 0))
+    return std::array{EntryPlant::PathZero, EntryPlant::PathFree, EntryPlant::PathBeyond}[k];
+  return EntryPlant::None;
+}
+
+SampleFindingKind KindOf(EntryPlant p) {
+  switch (p) {
+    case EntryPlant::Missing: return SampleFindingKind::Missing;
+    case EntryPlant::Size: return SampleFindingKind::Size;
+    case EntryPlant::Back: return SampleFindingKind::Back;
+    case EntryPlant::FileDate:
+    case EntryPlant::ArrivalDate: return SampleFindingKind::Future;
+    case EntryPlant::Text: return SampleFindingKind::Text;
+    default: return SampleFindingKind::NoPath;
+  }
+}
+
+// The area record's planted faults: its own path and its group bytes.
+void PlantInArea(const Layout& L, int area, FileAreaRecord& a, std::vector<SamplePlantedFinding>& planted) {
+  if (!L.o.plantFindings) return;
+  int path = -1;
+  if (area == PlantAreaPathZero) path = 0;
+  if (area == PlantAreaPathFree) path = FreePath;
+  if (area == PlantAreaPathBeyond && PathBeyondTheEnd(L) != 0) path = PathBeyondTheEnd(L);
+  if (path >= 0) {
+    a.setPathNumber(uint16_t(path));
+    SamplePlantedFinding f;
+    f.kind = SampleFindingKind::AreaPath;
+    f.area = area;
+    f.path = path;
+    planted.push_back(f);
+  }
+  if (!L.o.fileGroups) return;
+  int slot = -1, group = 0;
+  if (area == PlantGroupFree) slot = 3, group = FreeFileGroup;
+  if (area == PlantGroupBeyond) slot = 1, group = FileGroupCount;
+  if (slot >= 0) {
+    a.setGroupNumber(slot, uint8_t(group));
+    SamplePlantedFinding f;
+    f.kind = SampleFindingKind::Group;
+    f.area = area;
+    f.group = group;
+    planted.push_back(f);
+  }
+}
+
 // ---------------------------------------------------------------- file base
 
-void WriteFileAreasAndPaths(const Layout& L) {
+void WriteFileAreasAndPaths(const Layout& L, std::vector<SamplePlantedFinding>& planted) {
   const int n = L.o.fileAreas;
   Bytes areas, paths;
   areas.reserve(size_t(n) * 128);
@@ -550,10 +650,11 @@ void WriteFileAreasAndPaths(const Layout& L) {
       a.SetWord(63, 100);                   // sysop security
       a.SetWord(73, area == 1 ? 30 : 0);
       a.SetWord(79, uint16_t(area - 1));
+      PlantInArea(L, area, a, planted);
 
       const std::string dir = PathDirectory(area, n);
       SetPath(p, 0, 60, L.Dos(dir));
-      if (area % 5 != 2) SetPath(p, 61, 60, L.Dos(dir + "FILES.BBS"));
+      if (PathHasFilesBbs(area)) SetPath(p, 61, 60, L.Dos(dir + "FILES.BBS"));
       p.SetByte(122, 0);
       p.SetWord(123, area == 7 ? 100 : 5);
       p.setOwnNumber(uint16_t(area));
@@ -564,7 +665,7 @@ void WriteFileAreasAndPaths(const Layout& L) {
       if (area % 10 == 6) flags |= 0x04;         // free downloads
       p.setPathFlags(flags);
       p.SetByte(146, area == SampleCdRomPath(n) ? 1 : 0);
-      MakeDirectories(L.Host(dir));
+      if (PathHasDirectory(L, area)) MakeDirectories(L.Host(dir));
     }
     Append(areas, a);
     Append(paths, p);
@@ -612,11 +713,125 @@ std::string NumberedFileName(const FileTheme& t, int j) {
   return Cut(t.stem, number.size() < 8 ? 8 - number.size() : 0) + number + t.ext;
 }
 
-void WriteFileLists(const Layout& L) {
+// The files of the lists in the path directories, and each path's FILES.BBS.
+class PathFiles {
+ public:
+  explicit PathFiles(const Layout& L) : L(L) {}
+
+  // Puts the file of header h (entry j of the area) on disk as the sample
+  // wants it. In a shared path a name listed again follows its first
+  // listing: the same size, and offline exactly when no file is there; the
+  // lists come out the same without the files on disk.
+  void Place(int area, int j, FileHeaderRecord& h, EntryPlant plant, const char* title) {
+    const int path = h.pathNumber();
+    if (!PathHasDirectory(L, path)) return;
+    const bool offline = (h.entryFlags() & OfflineBit) != 0;
+    if (h.deleted() && !offline) return;
+    const std::string name = h.fileName();
+    if (IsSharedPath(L, path)) {
+      const auto [it, first] = claims.try_emplace(Number(path) + "\\" + name, Claim{!offline && !h.deleted(), 0});
+      Claim& c = it->second;
+      if (!first) {
+        if (c.onDisk) {
+          h.setEntryFlags(uint8_t(h.entryFlags() & ~OfflineBit));
+          if (!h.deleted()) h.setFileSize(c.size);
+        } else if (!h.deleted()) {
+          h.setEntryFlags(uint8_t(h.entryFlags() | OfflineBit));
+        }
+        return;
+      }
+      c.size = h.fileSize();
+      if (!c.onDisk) return;
+    } else if ((offline && plant != EntryPlant::Back) || plant == EntryPlant::Missing) {
+      return;
+    }
+    if (!L.o.diskFiles) return;
+    std::string onDisk = name;
+    if (SampleFileIsLowerCaseOnDisk(area, j))
+      for (char& ch : onDisk) ch = char(std::tolower(uint8_t(ch)));
+    const int32_t size = plant == EntryPlant::Size ? h.fileSize() / 2 : h.fileSize();
+    WriteSparseFile(L.Host(PathDirectory(path, L.o.fileAreas) + onDisk), size);
+    if (PathHasFilesBbs(path)) {
+      std::string& list = listings[path];
+      list += name;
+      list.append(name.size() < 13 ? 13 - name.size() : 1, ' ');
+      list += title;
+      list += "\r\n";
+    }
+  }
+
+  // After the lists of `area`: its own path has all its files (unless shared).
+  void AreaDone(int area) {
+    if (!IsSharedPath(L, area)) WriteFilesBbs(area);
+  }
+
+  void AllDone() {
+    WriteFilesBbs(1);
+    if (L.o.sharedPath != 1) WriteFilesBbs(L.o.sharedPath);
+  }
+
+ private:
+  struct Claim {
+    bool onDisk;
+    int32_t size;
+  };
+
+  void WriteFilesBbs(int path) {
+    if (!L.o.diskFiles || !PathHasDirectory(L, path) || !PathHasFilesBbs(path)) return;
+    auto it = listings.find(path);
+    WriteHostFile(L.Host(PathDirectory(path, L.o.fileAreas) + "FILES.BBS"),
+                  it == listings.end() ? std::string() : it->second);
+    if (it != listings.end()) listings.erase(it);
+  }
+
+  const Layout& L;
+  std::unordered_map<std::string, Claim> claims;  // "path\NAME" in shared paths
+  std::unordered_map<int, std::string> listings;  // FILES.BBS lines not yet written
+};
+
+// The header's planted fault, and its entry in the list of findings. TEXT is
+// made once the area's text file is complete.
+void PlantInHeader(const Layout& L, int area, int j, EntryPlant plant, FileHeaderRecord& h,
+                   std::vector<SamplePlantedFinding>& planted) {
+  if (plant == EntryPlant::None) return;
+  SamplePlantedFinding f;
+  f.kind = KindOf(plant);
+  f.area = area;
+  f.entry = j;
+  f.file = h.fileName();
+  const uint16_t future = PackDate(2099, 12, 31);
+  switch (plant) {
+    case EntryPlant::Size:
+      f.listedSize = h.fileSize();
+      f.diskSize = h.fileSize() / 2;
+      break;
+    case EntryPlant::Back:
+      h.setEntryFlags(uint8_t(h.entryFlags() | OfflineBit));
+      break;
+    case EntryPlant::FileDate:
+      h.setFileDate(future);
+      f.date = future;
+      break;
+    case EntryPlant::ArrivalDate:
+      h.SetWord(28, future);
+      f.date = future;
+      f.arrival = true;
+      break;
+    case EntryPlant::PathZero: h.setPathNumber(0); break;
+    case EntryPlant::PathFree: h.setPathNumber(FreePath); break;
+    case EntryPlant::PathBeyond: h.setPathNumber(uint16_t(PathBeyondTheEnd(L))); break;
+    default: break;
+  }
+  f.path = h.pathNumber();
+  planted.push_back(f);
+}
+
+void WriteFileLists(const Layout& L, std::vector<SamplePlantedFinding>& planted) {
   const fs::path base = L.Host(SampleFileBaseDir);
   const int n = L.o.fileAreas;
   const int perArea = L.o.filesPerArea;
   const int uploaderPool = std::max<int>(1, std::min<int>(int(L.userNames.size()), 40));
+  PathFiles files(L);
   Bytes headers;
   std::string text;
   int madeDir = 0;
@@ -629,7 +844,7 @@ void WriteFileLists(const Layout& L) {
     headers.clear();
     text.clear();
     headers.reserve(size_t(perArea) * 128);
-    const bool realFiles = area <= 2;
+    int textEntry = -1;
     for (int j = 0; j < perArea; ++j) {
       const FileTheme& t = FileThemes[(j + area * 3) % FileThemeCount];
       std::string name;
@@ -649,7 +864,7 @@ void WriteFileLists(const Layout& L) {
       text += desc;
       uint8_t flags = 0x01;                               // checked
       if (j % 10 == 1) flags |= 0x02;                     // no-kill
-      if (j % 17 == 16) flags |= 0x04;                    // offline
+      if (SampleFileEntryIsOffline(j)) flags |= OfflineBit;
       if (SampleFileEntryIsDeleted(j)) flags |= FileHeaderRecord::DeletedBit;
       h.setEntryFlags(flags);
       h.setFileName(name);
@@ -659,19 +874,52 @@ void WriteFileLists(const Layout& L) {
       const int32_t size = r.Range(0, 9) == 0 ? r.Range(200, 4000) : r.Range(8 * 1024, 1800 * 1024);
       h.setFileSize(size);
       const int year = r.Range(1989, 1996), month = r.Range(1, 12), day = r.Range(1, 28);
-      h.setFileDate(area == 2 && j == 1 ? uint16_t(0xFFFF) : PackDate(year, month, day));
+      h.setFileDate(SampleFileEntryHasNoDate(area, j) ? uint16_t(0xFFFF) : PackDate(year, month, day));
       h.SetWord(28, PackDate(std::min(year + 1, 1996), month, day));  // arrival
       h.SetWord(30, uint16_t(r.Range(0, 250)));                       // downloads
       h.SetWord(32, PackDate(1996, r.Range(1, 12), r.Range(1, 28)));  // last download
       h.setUploader(uploader);
-      headers.insert(headers.end(), h.bytes.begin(), h.bytes.end());
 
-      if (realFiles && h.pathNumber() == area && !h.deleted())
-        WriteSparseFile(L.Host(PathDirectory(area, n) + name), size);
+      const EntryPlant plant = PlantFor(L, area, j);
+      PlantInHeader(L, area, j, plant, h, planted);
+      if (plant == EntryPlant::Text) textEntry = j;
+      files.Place(area, j, h, plant, t.title);
+      headers.insert(headers.end(), h.bytes.begin(), h.bytes.end());
     }
+    if (textEntry >= 0) {
+      // The description now ends one byte past the end of the text file.
+      FileHeaderRecord h;
+      std::memcpy(h.data(), headers.data() + size_t(textEntry) * 128, 128);
+      h.setTextOffset(int32_t(text.size()) - int32_t(h.textLength()) + 1);
+      std::memcpy(headers.data() + size_t(textEntry) * 128, h.data(), 128);
+    }
+    files.AreaDone(area);
     const std::string num = ZeroFill(area, 5);
     WriteHostFile(dir / ("FLH" + num + ".BBS"), headers);
     WriteHostFile(dir / ("FLT" + num + ".BBS"), text);
+  }
+  files.AllDone();
+}
+
+// The findings of paths alone: a path without its directory, files no list names.
+void PlantInPaths(const Layout& L, std::vector<SamplePlantedFinding>& planted) {
+  if (!L.o.plantFindings) return;
+  if (IsNoDirPlant(L, PlantNoDirPath)) {
+    SamplePlantedFinding f;
+    f.kind = SampleFindingKind::NoDir;
+    f.path = PlantNoDirPath;
+    planted.push_back(f);
+  }
+  if (!L.o.diskFiles) return;
+  const std::pair<int, const char*> unlisted[] = {{1, UnlistedUpload}, {PlantFileArea, UnlistedFile}};
+  for (const auto& [path, name] : unlisted) {
+    if (!PathHasDirectory(L, path)) continue;
+    WriteSparseFile(L.Host(PathDirectory(path, L.o.fileAreas) + name), 48213);
+    SamplePlantedFinding f;
+    f.kind = SampleFindingKind::Extra;
+    f.path = path;
+    f.file = name;
+    planted.push_back(f);
   }
 }
 
@@ -1011,7 +1259,23 @@ bool SampleDirectoryIsEmpty(const std::string& hostDir) {
   return fs::is_directory(hostDir, ec) && fs::is_empty(hostDir, ec);
 }
 
-void WriteSampleInstallation(const std::string& hostDir, const SampleOptions& o) {
+const char* SampleFindingWord(SampleFindingKind kind) {
+  switch (kind) {
+    case SampleFindingKind::Missing: return "MISSING";
+    case SampleFindingKind::Size: return "SIZE";
+    case SampleFindingKind::Future: return "FUTURE";
+    case SampleFindingKind::NoPath: return "NOPATH";
+    case SampleFindingKind::NoDir: return "NODIR";
+    case SampleFindingKind::Text: return "TEXT";
+    case SampleFindingKind::AreaPath: return "AREAPATH";
+    case SampleFindingKind::Group: return "GROUP";
+    case SampleFindingKind::Extra: return "EXTRA";
+    case SampleFindingKind::Back: return "BACK";
+  }
+  return "";
+}
+
+std::vector<SamplePlantedFinding> WriteSampleInstallation(const std::string& hostDir, const SampleOptions& o) {
   CheckOptions(o);
   Layout L;
   L.host = fs::absolute(fs::path(hostDir)).lexically_normal();
@@ -1036,8 +1300,10 @@ void WriteSampleInstallation(const std::string& hostDir, const SampleOptions& o)
   WriteConstant(L);
   WriteModem(L);
   if (o.fileGroups) WriteFileGroups(L);
-  WriteFileAreasAndPaths(L);
-  WriteFileLists(L);
+  std::vector<SamplePlantedFinding> planted;
+  WriteFileAreasAndPaths(L, planted);
+  WriteFileLists(L, planted);
+  PlantInPaths(L, planted);
   WriteMessageGroups(L);
   WriteMessageAreas(L);
   WriteMessageHeaders(L);
@@ -1050,4 +1316,10 @@ void WriteSampleInstallation(const std::string& hostDir, const SampleOptions& o)
     WriteAddOn(L);
     WriteSavedBatch(L);
   }
+  // Area by area, entry by entry; the findings of paths alone last.
+  std::stable_sort(planted.begin(), planted.end(), [](const SamplePlantedFinding& a, const SamplePlantedFinding& b) {
+    const auto key = [](const SamplePlantedFinding& f) { return std::pair(f.area == 0 ? 1 << 20 : f.area, f.entry); };
+    return key(a) < key(b);
+  });
+  return planted;
 }

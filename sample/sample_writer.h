@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct SampleOptions {
   int fileAreas = 120;      // over 100, so that AREA2 exists
@@ -19,6 +20,37 @@ struct SampleOptions {
   // Not empty: the first file of every file area is uploaded by this name
   // (a name no other file has, for a rename that finds one file per area).
   std::string leadUploader;
+  // Every file the lists name (not deleted, not offline) lies in its path's
+  // directory with the listed size, sparse, so a large base costs inodes but
+  // no disk space, and each path with a FILES.BBS name has that file. Off
+  // (the fixtures' default: their snapshots read every file): the path
+  // directories are made but stay empty, and the lists are byte for byte the
+  // same as with the files (but for the planted findings that need them).
+  bool diskFiles = false;
+  // A few disagreements of each kind between the file base and the disk, as
+  // WriteSampleInstallation returns them. Off: with diskFiles, the lists, the
+  // records and the disk agree everywhere.
+  bool plantFindings = false;
+};
+
+// The kinds of disagreement between the file base and the disk that the
+// writer plants.
+enum class SampleFindingKind { Missing, Size, Future, NoPath, NoDir, Text, AreaPath, Group, Extra, Back };
+
+// The kind's word as the check reports it: "MISSING", "SIZE", ...
+const char* SampleFindingWord(SampleFindingKind kind);
+
+// One planted disagreement: where it is and what was made wrong.
+struct SamplePlantedFinding {
+  SampleFindingKind kind{};
+  int area = 0;        // the file area (from 1); 0 for NODIR and EXTRA, which belong to a path alone
+  int entry = -1;      // the header's index in the area's file list (from 0); -1 when no header
+  std::string file;    // the header's file name, or the unlisted file's (EXTRA)
+  int path = 0;        // the header's path number, the area's own (AREAPATH), or the directory's (NODIR, EXTRA)
+  int group = 0;       // GROUP: the group number the area names
+  int32_t listedSize = 0, diskSize = 0;  // SIZE: the header's size and the file's
+  uint16_t date = 0;   // FUTURE: the packed date that lies ahead
+  bool arrival = false;  // FUTURE: the arrival date rather than the file date
 };
 
 // What went wrong while writing (a path too long for the records, a host error).
@@ -27,8 +59,19 @@ struct SampleError : std::runtime_error {
 };
 
 // Writes the installation into hostDir (created when missing; files already
-// there are overwritten). Throws SampleError.
-void WriteSampleInstallation(const std::string& hostDir, const SampleOptions& o);
+// there are overwritten) and returns the findings it planted, in area order
+// with those of paths alone last; none unless plantFindings is set. Throws
+// SampleError.
+//
+// A planted sample holds exactly these findings and no others, as long as
+// diskFiles is on and sharedPath, when set, names a used path. The kinds that
+// need files on disk (MISSING, SIZE, BACK, EXTRA) are planted only with
+// diskFiles, GROUP only with fileGroups, and each kind only where the sample
+// has the area and entry it goes into (areas 10 to 17, entries 1, 2 and 4).
+// A name listed twice in one directory (the upload path and the shared path
+// hold files of many areas) is one file: its listings agree on the size, and
+// are offline together.
+std::vector<SamplePlantedFinding> WriteSampleInstallation(const std::string& hostDir, const SampleOptions& o);
 
 // The DOS form of a host directory as the writer stores it: "Z:" + the
 // absolute path with "\" separators and a closing "\".
@@ -50,3 +93,11 @@ inline bool SampleUserIsFree(int user) { return user > 2 && user % 13 == 0; }
 inline bool SampleFileEntryIsDeleted(int j) { return j % 7 == 3; }
 // The path on a CD-ROM (bit 0 of its flags); 0 when there are too few areas.
 inline int SampleCdRomPath(int fileAreas) { return fileAreas >= 4 ? 4 : 0; }
+// File-list entries carrying the offline bit (their files are not on disk).
+inline bool SampleFileEntryIsOffline(int j) { return j % 17 == 16; }
+// The entry whose file date is FFFFh, which is no date at all (so it lies
+// neither before nor after today).
+inline bool SampleFileEntryHasNoDate(int area, int j) { return area == 2 && j == 1; }
+// The entry whose file is spelled in lower case on disk, as DOS, which
+// ignores letter case, would still find it.
+inline bool SampleFileIsLowerCaseOnDisk(int area, int j) { return area == 3 && j == 1; }

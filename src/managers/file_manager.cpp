@@ -3,6 +3,12 @@
 #include "managers/manager_loop.h"
 #include "managers/managers.h"
 
+#include <algorithm>
+
+#include "panes/cursor_bar.h"
+#include "panes/pane_open.h"
+#include "bbsdata/installation.h"
+
 namespace {
 
 using A = ManagerAction;
@@ -29,6 +35,37 @@ constexpr ManagerTable FileManagerTable{
     .keys = FileManagerKeys,
 };
 
+// A page that shows entry `index` of a list whose last entry is `last`: the
+// entry at the top, unless the list ends within the page.
+void PageAt(uint32_t index, uint32_t last, uint16_t& top, uint8_t& line) {
+  const uint32_t first = last < PaneLineCount ? 0 : std::min(index, last - uint32_t(PaneLineCount - 1));
+  top = uint16_t(std::min<uint32_t>(first, index));
+  line = uint8_t(std::min<uint32_t>(index - top, PaneLineCount - 1));
+}
+
 }  // namespace
 
 void FileManager() { RunManager(FileManagerTable); }
+
+void FileManagerAt(uint16_t area, uint64_t entry) {
+  ActivePane = 0;
+  const uint32_t areaIndex = area > 0 ? uint32_t(area - 1) : 0;
+  for (Pane& pane : Panes) {
+    pane.showsAreas = 1;
+    PageAt(areaIndex, std::max<uint32_t>(areaIndex, FileAreaCount() > 0 ? FileAreaCount() - 1u : 0u),
+           pane.savedTopIndex, pane.savedCursorLine);
+  }
+  OpenPane(Panes[1], FileAreas);
+  // Into the file list as Enter on the area would go, so that the list
+  // keeps the area's line and Esc leads back to the areas.
+  OpenPane(Panes[0], FileAreas);
+  ClosePane(Panes[0]);
+  OpenPane(Panes[0], FileList);
+  Pane& list = Panes[0];
+  if (list.kind == FileList) {
+    const uint32_t index = uint32_t(std::min<uint64_t>(entry, list.lastIndex));
+    PageAt(index, list.lastIndex, list.topIndex, list.cursorLine);
+    ListAndDraw(list);
+  }
+  RunManagerOnOpenPanes(FileManagerTable);
+}

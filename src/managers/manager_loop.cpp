@@ -163,6 +163,10 @@ void RunManager(const ManagerTable& table) {
   }
   OpenPane(Panes[0], table.topKind);
   OpenPane(Panes[1], table.topKind);
+  RunManagerOnOpenPanes(table);
+}
+
+void RunManagerOnOpenPanes(const ManagerTable& table) {
   for (;;) {
     DrawCursorBar(Active());
     // Typed-ahead keys may be handled back to back: no bar, no details between them.

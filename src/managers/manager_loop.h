@@ -54,6 +54,8 @@ struct ManagerTable {
 
 // Runs a manager from opening both panes to closing them.
 void RunManager(const ManagerTable& table);
+// The same on panes the caller has opened and placed already.
+void RunManagerOnOpenPanes(const ManagerTable& table);
 
 // The action bound to a byte (after upper-casing when the table asks for it).
 ManagerAction ActionForKey(const ManagerTable& table, uint8_t byte);

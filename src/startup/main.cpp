@@ -13,17 +13,24 @@
 #include "platform/dos_error.h"
 #include "platform/read_only_mode.h"
 #include "platform/terminal.h"
+#include "startup/check_command.h"
 #include "startup/startup.h"
 
 namespace {
 
 const char* const Usage =
     "Usage: vardo [--read-only] [-N<node>] [/N<node>]\n"
+    "       vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
     "       vardo --help | --version\n"
     "\n"
     "Full-screen maintenance of an Ezycom BBS installation: file groups, areas,\n"
     "paths and file lists, message groups and areas, users, protocols, limits,\n"
     "callers and the Plover add-on's files, worked on in place while the BBS runs.\n"
+    "\n"
+    "Commands:\n"
+    "  check           hold the file lists against the disk, without a terminal\n"
+    "                  (for cron and timers): one finding a line, exit status 0\n"
+    "                  clean, 1 findings, 2 failure; vardo check --help tells more\n"
     "\n"
     "Options:\n"
     "  -N<node>        node number for choosing CONFIG.<node> (1-250)\n"
@@ -77,6 +84,15 @@ void PrintExitLines() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "check") {
+    ReadOnlyMode = ReadOnlyRequested(argc, argv);
+    try {
+      return RunCheckCommand({args.begin() + 1, args.end()});
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vardo check: %s\n", e.what());
+      return 2;
+    }
+  }
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       std::fputs(Usage, stdout);

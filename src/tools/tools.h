@@ -13,6 +13,8 @@ void RenameUploader();
 void SetFilesBbsNames();
 void ReplaceInPaths();
 void SavedBatchList();
+// #08: the findings of the check of the file base against the disk, and its fixes.
+void CheckFileBaseAgainstDisk();
 
 // True when the record's uploader, upper-cased, is exactly `fromUpper`.
 bool UploaderMatches(const uint8_t* headerRecord, const ShortString& fromUpper);

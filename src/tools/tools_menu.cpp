@@ -32,7 +32,7 @@ constexpr ToolsEntry Entries[EntryCount] = {
     {"#05 CREATE FILESPATH.FILESBBS-ENTRIES", None, SetFilesBbsNames, "CREATE FILESPATH.FILESBBS-ENTRIES"},
     {"#06 REPLACE PARTS IN PATH-ENTRIES", None, ReplaceInPaths, "REPLACE PARTS IN PATH-ENTRIES"},
     {"#07 [UNUSED]", None, nullptr, nullptr},
-    {"#08 [UNUSED]", None, nullptr, nullptr},
+    {"#08 CHECK FILE BASE AGAINST DISK", None, CheckFileBaseAgainstDisk, nullptr},
     {"#09 [UNUSED]", None, nullptr, nullptr},
     {"#10 [PV] LIST SAVE-BATCH FiLES", None, SavedBatchList, nullptr},
 };

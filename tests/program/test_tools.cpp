@@ -56,7 +56,7 @@ const char* const EntryTexts[10] = {
     "#01 CONFIG.EZY or CONFIG.<NODE> editing", "#02 CONSTANT.EZY editing",
     "#03 MODEM.EZY or MODEM.<NODE> editing",   "#04 CHANGE UPLOADER NAMES",
     "#05 CREATE FILESPATH.FILESBBS-ENTRIES",   "#06 REPLACE PARTS IN PATH-ENTRIES",
-    "#07 [UNUSED]",                            "#08 [UNUSED]",
+    "#07 [UNUSED]",                            "#08 CHECK FILE BASE AGAINST DISK",
     "#09 [UNUSED]",                            "#10 [PV] LIST SAVE-BATCH FiLES",
 };
 
@@ -197,9 +197,11 @@ TEST_F(ToolsTest, EscF10AndDLeaveTheMenu) {
 TEST_F(ToolsTest, F1ShowsTheToolsHelpPageUntilEsc) {
   ASSERT_EQ(Run(ToEntry(1) + F1), -1);
   EXPECT_EQ(Text(6, 6, 37), " #01 edit CONFIG.EZY or CONFIG.<NODE>");
+  const std::string check = " #08 check the file lists against the disk (O/B/S fix, ENTER show)";
+  EXPECT_EQ(Text(6, 12, int(check.size())), check);
   const std::string last = " #10 list saved batch (dnbatch.bbs)";
-  EXPECT_EQ(Text(6, 12, int(last.size())), last);
-  EXPECT_EQ(Text(75, 13, 1), "\xD9");
+  EXPECT_EQ(Text(6, 13, int(last.size())), last);
+  EXPECT_EQ(Text(75, 14, 1), "\xD9");
 
   ASSERT_EQ(Run(ToEntry(2)), -1);
   std::vector<uint8_t> before(VideoMemory, VideoMemory + VideoBytes);
@@ -208,7 +210,7 @@ TEST_F(ToolsTest, F1ShowsTheToolsHelpPageUntilEsc) {
 }
 
 TEST_F(ToolsTest, UnusedEntriesOnlyBlankTheStatusArea) {
-  for (int entry : {7, 8, 9}) {
+  for (int entry : {7, 9}) {
     ASSERT_EQ(Run(ToEntry(entry)), -1);
     std::vector<uint8_t> before(VideoMemory, VideoMemory + VideoBytes);
     ASSERT_EQ(Run(ToEntry(entry) + Enter), -1);

@@ -1,0 +1,257 @@
+// The whole-base scan: the area, path and group tables read whole, a light
+// first pass over the file lists for the last use of each directory, then
+// the areas in file order with their entries joined to their directories.
+#include "bbsdata/file_base_scan.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "bbsdata/file_names.h"
+#include "bbsdata/installation.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/drives.h"
+#include "screen/text_helpers.h"
+
+namespace {
+
+constexpr uint32_t HeaderBlockRecords = 2048;  // 256 KB a read
+// Held directories keep their handles for the sizes; beyond this many at
+// once they give them up (a base whose last area names every path).
+constexpr size_t HandleLimit = 32;
+
+// A record file read whole; a missing one reads as empty. Any other failure
+// is the run-time error, as for every data file the program cannot read.
+template <typename Record>
+bool ReadWholeFile(const ShortString& name, std::vector<Record>& out, bool missingIsEmpty) {
+  out.clear();
+  DosFile f;
+  const int err = OpenFile(f, name, OpenMode::ReadDenyNone, Record::size);
+  if (missingIsEmpty && (err == DosErr::FileNotFound || err == DosErr::PathNotFound)) return false;
+  if (err != 0) ThrowRunTimeError(err, "opening", name);
+  out.resize(size_t(FileSizeRecords(f)));
+  out.resize(BlockRead(f, out.data(), uint32_t(out.size())));
+  CloseFile(f);
+  return true;
+}
+
+// The name of a header's file without a copy (length byte trusted no further than 12).
+std::string_view FileNameOf(const FileHeaderRecord& r) {
+  const size_t length = std::min<size_t>(r.Byte(7), 12);
+  return {reinterpret_cast<const char*>(r.data() + 8), length};
+}
+
+// A directory's DOS path in one spelling: expanded, upper case, no closing "\".
+ShortString Normalised(const ShortString& path) {
+  ShortString p = UpperCase(Capped(ExpandDosPath(path)));
+  while (p.size() > 3 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+  return p;
+}
+
+// The directory part and the name of a full file name ("" when it has none).
+std::pair<ShortString, ShortString> SplitFileName(const ShortString& full) {
+  const size_t cut = full.find_last_of("\\/");
+  if (cut == ShortString::npos) return {"", full};
+  return {full.substr(0, cut + 1), full.substr(cut + 1)};
+}
+
+}  // namespace
+
+FileBaseScan::FileBaseScan(const ScanOptions& o) : options(o) {}
+
+PathProblem FileBaseScan::ProblemOf(uint16_t pathNumber) const {
+  if (pathNumber == 0) return PathProblem::Zero;
+  if (pathNumber > paths.size()) return PathProblem::PastEnd;
+  if (paths[pathNumber - 1].Byte(0) == 0) return PathProblem::Free;
+  return PathProblem::None;
+}
+
+const ScanDirectory* FileBaseScan::DirectoryOf(uint16_t pathNumber) const {
+  if (ProblemOf(pathNumber) != PathProblem::None || directoryOfPath[pathNumber - 1] < 0) return nullptr;
+  return &directories[size_t(directoryOfPath[pathNumber - 1])];
+}
+
+void FileBaseScan::ReadTables() {
+  ReadWholeFile(SystemPath + "FILES.EZY", areas, false);
+  ReadWholeFile(SystemPath + "FILEPATH.EZY", paths, true);
+  groupFilePresent = ReadWholeFile(SystemPath + "FILEGRP.EZY", groups, true);
+}
+
+// One directory for all path records that reach the same one: by its host
+// identity when it is there, else by its DOS spelling.
+void FileBaseScan::GroupDirectories() {
+  directories.clear();
+  directoryOfPath.assign(paths.size(), -1);
+  std::map<std::pair<uint64_t, uint64_t>, int32_t> byIdentity;
+  std::map<ShortString, int32_t> bySpelling;
+  std::vector<DirectoryIdentity> identities;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const ShortString text = paths[i].pathText();
+    if (text.empty()) continue;
+    DirectoryIdentity id;
+    const bool there = IdentifyDirectory(text, id) == 0;
+    const ShortString spelling = Normalised(text);
+    int32_t& slot = there ? byIdentity[{id.device, id.inode}] : bySpelling[spelling];
+    if (slot == 0) {
+      directories.emplace_back();
+      directories.back().dosPath = text;
+      identities.push_back(id);
+      slot = int32_t(directories.size());
+    }
+    const int32_t index = slot - 1;
+    directoryOfPath[i] = index;
+    ScanDirectory& d = directories[size_t(index)];
+    d.paths.push_back(uint16_t(i + 1));
+    const auto [listDir, listName] = SplitFileName(paths[i].filesBbsName());
+    if (listName.empty() || listDir.empty()) continue;
+    DirectoryIdentity listId;
+    const bool same = Normalised(listDir) == spelling ||
+                      (there && IdentifyDirectory(listDir, listId) == 0 && listId == identities[size_t(index)]);
+    if (same) d.ownLists.push_back(listName);
+  }
+}
+
+void FileBaseScan::Hold(ScanVisitor& visitor, ScanDirectory& d) {
+  d.error = d.listing.Read(d.dosPath);
+  d.named.assign(d.error == 0 ? d.listing.Count() : 0, false);
+  d.state = ScanDirectory::State::Held;
+  held.push_back(uint32_t(&d - directories.data()));
+  if (!d.doneOnce) visitor.DirectoryRead(*this, d);
+}
+
+void FileBaseScan::LetGo(ScanVisitor& visitor, ScanDirectory& d, bool done) {
+  if (done && !d.doneOnce) visitor.DirectoryDone(*this, d);
+  d.doneOnce = d.doneOnce || done;
+  d.listing.Clear();
+  std::vector<bool>().swap(d.named);
+  d.state = ScanDirectory::State::Done;
+  held.erase(std::find(held.begin(), held.end(), uint32_t(&d - directories.data())));
+}
+
+bool FileBaseScan::FirstPass(ScanVisitor& visitor) {
+  const uint32_t count = uint32_t(areas.size());
+  for (uint32_t a = 0; a < count; ++a) {
+    if (areas[a].areaName().empty()) continue;
+    const uint16_t number = uint16_t(a + 1);
+    if (!visitor.Progress(ScanPhase::Reading, number, count)) return false;
+    DosFile f;
+    // A file list that cannot be read now is reported by the second pass.
+    if (OpenFile(f, FileListFileName(number, 1), OpenMode::ReadDenyNone, FileHeaderRecord::size) != 0) continue;
+    try {
+      for (;;) {
+        const uint32_t n = BlockRead(f, block.data(), HeaderBlockRecords);
+        if (n == 0) break;
+        for (uint32_t i = 0; i < n; ++i) {
+          if (block[i].deleted()) continue;
+          const uint16_t p = block[i].pathNumber();
+          if (ProblemOf(p) == PathProblem::None) directories[size_t(directoryOfPath[p - 1])].lastArea = number;
+        }
+      }
+    } catch (const RunTimeError&) {
+    }
+    CloseFile(f);
+  }
+  return true;
+}
+
+void FileBaseScan::WalkArea(ScanVisitor& visitor, uint16_t number) {
+  ScanArea area;
+  area.number = number;
+  area.record = &areas[number - 1];
+  area.headerFile = FileListFileName(number, 1);
+  DosFile f;
+  const int err = OpenFile(f, area.headerFile, OpenMode::ReadDenyNone, FileHeaderRecord::size);
+  if (err != 0 && err != DosErr::FileNotFound && err != DosErr::PathNotFound) area.headerError = err;
+  visitor.AreaStart(*this, area);
+  uint64_t first = 0;
+  while (f.IsOpen()) {
+    uint32_t n = 0;
+    try {
+      n = BlockRead(f, block.data(), HeaderBlockRecords);
+    } catch (const RunTimeError& e) {
+      area.headerError = e.code;
+    }
+    if (n == 0) break;
+    entries.assign(n, ScanEntry{});
+    for (uint32_t i = 0; i < n; ++i) {
+      ScanEntry& e = entries[i];
+      e.index = first + i;
+      e.record = &block[i];
+      if (!options.directories) continue;
+      const uint16_t p = block[i].pathNumber();
+      e.pathProblem = ProblemOf(p);
+      if (e.pathProblem != PathProblem::None) continue;
+      ScanDirectory& d = directories[size_t(directoryOfPath[p - 1])];
+      e.directory = &d;
+      // A deleted entry names nothing: its directory is not read for it.
+      if (block[i].deleted()) continue;
+      if (d.state != ScanDirectory::State::Held) Hold(visitor, d);
+      if (d.error != 0) continue;
+      e.onDisk = d.listing.Find(FileNameOf(block[i]));
+      if (e.onDisk < 0) continue;
+      d.named[size_t(e.onDisk)] = true;
+      const ListedKind kind = d.listing.Kind(size_t(e.onDisk));
+      e.present = options.sizes ? d.listing.RegularFileSize(size_t(e.onDisk), e.diskSize)
+                                : kind == ListedKind::File || kind == ListedKind::Link;
+    }
+    visitor.Entries(*this, area, entries);
+    first += n;
+  }
+  CloseFile(f);
+  visitor.AreaEnd(*this, area);
+}
+
+bool FileBaseScan::SecondPass(ScanVisitor& visitor, ScanOutcome& outcome) {
+  // The directories in the order their last users come.
+  std::vector<uint32_t> byLastUse;
+  for (uint32_t i = 0; i < directories.size(); ++i)
+    if (directories[i].lastArea > 0) byLastUse.push_back(i);
+  std::stable_sort(byLastUse.begin(), byLastUse.end(), [&](uint32_t a, uint32_t b) {
+    return directories[a].lastArea < directories[b].lastArea;
+  });
+  size_t next = 0;
+  const uint32_t count = uint32_t(areas.size());
+  for (uint32_t a = 0; a < count; ++a) {
+    const uint16_t number = uint16_t(a + 1);
+    if (!areas[a].areaName().empty()) {
+      if (!visitor.Progress(ScanPhase::Checking, number, count)) return false;
+      WalkArea(visitor, number);
+    }
+    outcome.areasDone = a + 1;
+    for (; next < byLastUse.size() && directories[byLastUse[next]].lastArea <= number; ++next) {
+      ScanDirectory& d = directories[byLastUse[next]];
+      if (d.state == ScanDirectory::State::Held) LetGo(visitor, d, true);
+    }
+    size_t handles = 0;
+    for (uint32_t h : held) handles += directories[h].listing.HoldsHandle() ? 1 : 0;
+    if (handles > HandleLimit)
+      for (uint32_t h : held) directories[h].listing.ReleaseHandle();
+  }
+  // Directories no entry used (or used only by entries added since the
+  // first pass) are read now, one at a time.
+  for (ScanDirectory& d : directories) {
+    if (d.state == ScanDirectory::State::Waiting) Hold(visitor, d);
+    if (d.state == ScanDirectory::State::Held) LetGo(visitor, d, true);
+  }
+  return true;
+}
+
+ScanOutcome FileBaseScan::Run(ScanVisitor& visitor) {
+  ScanOutcome outcome;
+  ReadTables();
+  outcome.areaCount = uint32_t(areas.size());
+  block.resize(HeaderBlockRecords);
+  if (options.directories) GroupDirectories();
+  else directoryOfPath.assign(paths.size(), -1);
+  held.clear();
+  const bool finished = (!options.directories || FirstPass(visitor)) && SecondPass(visitor, outcome);
+  if (!finished)
+    while (!held.empty()) {
+      ScanDirectory& d = directories[held.back()];
+      LetGo(visitor, d, false);
+    }
+  outcome.complete = finished;
+  return outcome;
+}

@@ -1,0 +1,134 @@
+// The whole file base in one pass: every used file area of FILES.EZY in file
+// order, its file list read in large blocks, each entry joined with the path
+// record it names and with that path's directory as one read of the
+// directory gives it. The tools that look at the whole base (the check
+// against the disk, the find, the duplicates) share it and differ only in
+// what they make of what it hands them.
+//
+// Memory follows the areas, not the base: a first, light pass learns which
+// area is the last to use each directory, so that a directory's names are
+// held from its first use to its last and then let go.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "bbsdata/records.h"
+#include "platform/dir_listing.h"
+#include "screen/short_string.h"
+
+// Why a path number does not lead to a directory.
+enum class PathProblem : uint8_t {
+  None,
+  Zero,     // the number is 0
+  Free,     // it names a free path record (empty path text)
+  PastEnd,  // it lies beyond the end of FILEPATH.EZY
+};
+
+// A directory one or more path records name (two records may share one).
+struct ScanDirectory {
+  ShortString dosPath;           // the path text of the first record that names it
+  std::vector<uint16_t> paths;   // the numbers of the path records that name it
+  // The names of those records' FILES.BBS lists that lie in this directory
+  // (the list belongs to the path, it is not a file of the area).
+  std::vector<ShortString> ownLists;
+  int error = 0;                 // once read: 0, or the DOS error that kept it from being read
+  DirectoryListing listing;      // held from the directory's first use to its last
+  std::vector<bool> named;       // per listed entry: a header (not deleted) names it
+  uint32_t lastArea = 0;         // the last area whose headers use it (0: none)
+  enum class State : uint8_t { Waiting, Held, Done } state = State::Waiting;
+  // Told done once already: an entry the BBS added since, naming it again,
+  // makes the scan read it again but not report it twice.
+  bool doneOnce = false;
+};
+
+// One entry of an area's file list as the scan hands it on.
+struct ScanEntry {
+  uint64_t index = 0;                       // record index in the area's header file
+  const FileHeaderRecord* record = nullptr;
+  PathProblem pathProblem = PathProblem::None;
+  const ScanDirectory* directory = nullptr;  // of its path (also when that could not be read)
+  int64_t onDisk = -1;    // its listing entry; -1 when not there, deleted or the directory unread
+  bool present = false;   // onDisk is a regular file (or a link, when sizes are not asked for)
+  uint64_t diskSize = 0;  // its size, when present and sizes are asked for
+};
+
+// One used area as the scan reaches it.
+struct ScanArea {
+  uint16_t number = 0;
+  const FileAreaRecord* record = nullptr;
+  ShortString headerFile;   // its file list's header file (DOS name)
+  // 0, or the DOS error of a header file that is there but cannot be read
+  // (a header file that is not there is an empty list).
+  int headerError = 0;
+};
+
+enum class ScanPhase : uint8_t { Reading, Checking };
+
+class FileBaseScan;
+
+// What a tool makes of the scan. Every call is optional.
+class ScanVisitor {
+ public:
+  virtual ~ScanVisitor() = default;
+  // Before each area of each pass; false stops the scan (what was handed on stays).
+  virtual bool Progress(ScanPhase, uint32_t /*area*/, uint32_t /*areaCount*/) { return true; }
+  virtual void AreaStart(const FileBaseScan&, const ScanArea&) {}
+  // The entries of one block of the area's header file, in file order.
+  virtual void Entries(const FileBaseScan&, const ScanArea&, std::span<const ScanEntry>) {}
+  virtual void AreaEnd(const FileBaseScan&, const ScanArea&) {}
+  // A directory has been read for the first time, or failed to be (its error).
+  virtual void DirectoryRead(const FileBaseScan&, const ScanDirectory&) {}
+  // Every use of the directory has been seen: its entries named by no header are final.
+  virtual void DirectoryDone(const FileBaseScan&, const ScanDirectory&) {}
+};
+
+struct ScanOptions {
+  bool directories = true;  // join the entries with their directories
+  bool sizes = true;        // and ask the size of each file found there
+};
+
+struct ScanOutcome {
+  bool complete = false;    // false: the visitor stopped it
+  uint32_t areaCount = 0;   // records of FILES.EZY
+  uint32_t areasDone = 0;   // areas (used or not) the second pass got through
+};
+
+class FileBaseScan {
+ public:
+  explicit FileBaseScan(const ScanOptions& options = {});
+  // Reads FILES.EZY, FILEPATH.EZY and FILEGRP.EZY from SystemPath and walks
+  // the areas. A FILES.EZY that cannot be read is the run-time error; a
+  // missing FILEPATH.EZY or FILEGRP.EZY reads as one without records.
+  ScanOutcome Run(ScanVisitor& visitor);
+
+  const std::vector<FileAreaRecord>& Areas() const { return areas; }
+  const std::vector<FilePathRecord>& Paths() const { return paths; }
+  const std::vector<GroupRecord>& Groups() const { return groups; }
+  bool GroupFilePresent() const { return groupFilePresent; }
+  const std::vector<ScanDirectory>& Directories() const { return directories; }
+  // What is wrong with a path number (None when it names a used path record).
+  PathProblem ProblemOf(uint16_t pathNumber) const;
+  // The directory of a used path record, or nullptr.
+  const ScanDirectory* DirectoryOf(uint16_t pathNumber) const;
+
+ private:
+  ScanOptions options;
+  std::vector<FileAreaRecord> areas;
+  std::vector<FilePathRecord> paths;
+  std::vector<int32_t> directoryOfPath;  // per path record, -1 for a free one
+  std::vector<GroupRecord> groups;
+  bool groupFilePresent = false;
+  std::vector<ScanDirectory> directories;
+  std::vector<FileHeaderRecord> block;
+  std::vector<ScanEntry> entries;
+  std::vector<uint32_t> held;  // directories whose names are held now
+
+  void ReadTables();
+  void GroupDirectories();
+  bool FirstPass(ScanVisitor& visitor);
+  bool SecondPass(ScanVisitor& visitor, ScanOutcome& outcome);
+  void WalkArea(ScanVisitor& visitor, uint16_t number);
+  void Hold(ScanVisitor& visitor, ScanDirectory& d);
+  void LetGo(ScanVisitor& visitor, ScanDirectory& d, bool done);
+};

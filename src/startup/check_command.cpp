@@ -1,0 +1,201 @@
+// `vardo check`: the same check as tool #08, one finding a line on standard
+// output (tab-separated, or JSON Lines), the fixes asked for as one
+// journaled operation, and the exit status of a linter.
+#include "startup/check_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "bbsdata/installation.h"
+#include "journal/undo_journal.h"
+#include "platform/cp437.h"
+#include "platform/dos_error.h"
+#include "platform/read_only_mode.h"
+#include "platform/terminal.h"
+#include "startup/discovery.h"
+#include "tools/file_base_check.h"
+#include "tools/file_base_fixes.h"
+
+const char* const CheckUsage =
+    "Usage: vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
+    "                   [--read-only] [-N<node>]\n"
+    "\n"
+    "Holds every file list of the file base against the disk and prints one\n"
+    "finding a line: kind, area number, area name, file, path, detail, separated\n"
+    "by tabs; with --json one JSON object a line (keys kind, area, areaName, file,\n"
+    "path, detail). Kinds: MISSING SIZE FUTURE NOPATH NODIR TEXT AREAPATH GROUP\n"
+    "EXTRA BACK UNREADABLE.\n"
+    "\n"
+    "  --mark-offline   set the offline bit of every MISSING entry\n"
+    "  --clear-offline  clear it on every BACK entry\n"
+    "  --fix-sizes      set the size of every SIZE entry to the size on disk\n"
+    "  --read-only      refuse the fixes (as VARDO_READ_ONLY=1)\n"
+    "\n"
+    "The fixes of one run are one operation of the undo journal (U in the\n"
+    "managers undoes it). Exit status: 0 nothing found, 1 findings (as found\n"
+    "before any fix), 2 the check failed.\n";
+
+namespace {
+
+struct CheckCommandLine {
+  bool json = false;
+  std::vector<CheckFix> fixes;
+  std::vector<std::string> passOn;  // what discovery reads (-N)
+};
+
+// False (with the message) for an argument the command does not know.
+bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::string& wrong) {
+  for (const std::string& a : args) {
+    if (a == "--json") line.json = true;
+    else if (a == "--mark-offline") line.fixes.push_back(CheckFix::MarkOffline);
+    else if (a == "--clear-offline") line.fixes.push_back(CheckFix::ClearOffline);
+    else if (a == "--fix-sizes") line.fixes.push_back(CheckFix::SetSizes);
+    else if (a == "--read-only") continue;
+    else if (a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'N' || a[1] == 'n')) line.passOn.push_back(a);
+    else {
+      wrong = a;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string JsonString(const std::string& cp437) {
+  std::string out = "\"";
+  // Every byte becomes its glyph: no control character is left to escape.
+  for (char c : Cp437ToUtf8(cp437)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string LineOf(const FindingFields& f, bool json) {
+  if (json)
+    return "{\"kind\":" + JsonString(f.kind) + ",\"area\":" + std::to_string(f.area) +
+           ",\"areaName\":" + JsonString(f.areaName) + ",\"file\":" + JsonString(f.file) +
+           ",\"path\":" + JsonString(f.path) + ",\"detail\":" + JsonString(f.detail) + "}\n";
+  return Cp437ToUtf8(f.kind) + "\t" + std::to_string(f.area) + "\t" + Cp437ToUtf8(f.areaName) + "\t" +
+         Cp437ToUtf8(f.file) + "\t" + Cp437ToUtf8(f.path) + "\t" + Cp437ToUtf8(f.detail) + "\n";
+}
+
+// Areas done of all, on a terminal only, at most every 50 ms.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::FILE* e) : err(e), shown(isatty(fileno(e)) == 1) {}
+  bool operator()(ScanPhase phase, uint32_t area, uint32_t count) {
+    if (!shown) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(50)) return true;
+    last = now;
+    std::fprintf(err, "\rvardo check: %s area %u of %u ", phase == ScanPhase::Reading ? "reading" : "checking",
+                 unsigned(area), unsigned(count));
+    std::fflush(err);
+    wiped = false;
+    return true;
+  }
+  void Wipe() {
+    if (!shown || wiped) return;
+    std::fprintf(err, "\r%60s\r", "");
+    std::fflush(err);
+    wiped = true;
+  }
+
+ private:
+  std::FILE* err;
+  bool shown;
+  bool wiped = true;
+  std::chrono::steady_clock::time_point last{};
+};
+
+void Complain(std::FILE* err, const std::string& text) {
+  std::fprintf(err, "vardo check: %s\n", Cp437ToUtf8(text).c_str());
+}
+
+// The fixes asked for, as one journaled operation. False (with the message)
+// when the operation was refused or failed; nothing is changed then, or what
+// was changed stays journaled as an interrupted operation.
+bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, std::FILE* err) {
+  std::string title;
+  for (CheckFix fix : fixes) {
+    const size_t count = report.Count(FixedKind(fix));
+    if (count > 0) title += (title.empty() ? "CHECK: " : ", ") + FixTitle(fix, count);
+  }
+  if (title.empty()) return true;
+  std::vector<std::string> told;
+  try {
+    BeginOperation(title);
+    for (CheckFix fix : fixes) {
+      const size_t count = report.Count(FixedKind(fix));
+      if (count == 0) continue;
+      const FixOutcome o = ApplyCheckFix(report, fix);
+      std::string line = FixTitle(fix, count) + ": " + std::to_string(o.changed) + " changed";
+      if (o.alreadySo) line += ", " + std::to_string(o.alreadySo) + " already so";
+      if (o.leftAlone) line += ", " + std::to_string(o.leftAlone) + " changed since the check, left alone";
+      told.push_back(line);
+    }
+    EndOperation();
+  } catch (const OperationRefused& e) {
+    AbortOperation();
+    Complain(err, std::string("nothing changed: ") + e.what());
+    return false;
+  } catch (const RunTimeError& e) {
+    AbandonOperation();
+    Complain(err, RunTimeErrorLine(e));
+    return false;
+  }
+  for (const std::string& line : told) Complain(err, line);
+  return true;
+}
+
+}  // namespace
+
+int RunCheckCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") {
+      std::fputs(CheckUsage, out);
+      return 0;
+    }
+  CheckCommandLine line;
+  std::string wrong;
+  if (!Parse(args, line, wrong)) {
+    Complain(err, "unknown argument " + wrong + " (vardo check --help)");
+    return 2;
+  }
+  if (ReadOnlyMode && !line.fixes.empty()) {
+    Complain(err, "read-only mode: the fixes are refused, nothing was checked or changed");
+    return 2;
+  }
+  ProgressLine progress(err);
+  CheckReport report;
+  try {
+    CommandLine = line.passOn;
+    const size_t linesBefore = ExitLines().size();
+    DiscoverInstallation();
+    if (FileBasePath().empty()) {
+      for (size_t i = linesBefore; i < ExitLines().size(); ++i) Complain(err, ExitLines()[i]);
+      Complain(err, "no installation to check in " + SystemPath);
+      return 2;
+    }
+    report = RunFileBaseCheck([&](ScanPhase p, uint32_t a, uint32_t c) { return progress(p, a, c); }, PackedToday());
+  } catch (const RunTimeError& e) {
+    progress.Wipe();
+    Complain(err, RunTimeErrorLine(e));
+    return 2;
+  }
+  progress.Wipe();
+  for (const Finding& f : report.findings) {
+    const std::string text = LineOf(FieldsOf(report, f), line.json);
+    std::fwrite(text.data(), 1, text.size(), out);
+  }
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    Complain(err, std::string("writing the findings: ") + std::strerror(errno));
+    return 2;
+  }
+  const int status = report.findings.empty() ? 0 : 1;
+  if (!line.fixes.empty() && !MakeFixes(report, line.fixes, err)) return 2;
+  return status;
+}

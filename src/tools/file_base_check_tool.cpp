@@ -1,0 +1,132 @@
+// #08: the file base held against the disk. The check runs with its progress
+// on row 4 (Esc stops it and keeps what it found), its findings go into the
+// result list, and O, B and S there make the three fixes, each after a Y and
+// each one journaled operation.
+#include <string>
+
+#include "managers/journaled_operation.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "screen/screen_ops.h"
+#include "screen/text_helpers.h"
+#include "tools/file_base_check.h"
+#include "tools/file_base_fixes.h"
+#include "tools/output_window.h"
+#include "tools/result_list.h"
+#include "tools/tools.h"
+
+namespace {
+
+constexpr uint8_t StatusWidth = 57;
+
+ShortString Counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Esc ends the scan; other keys typed meanwhile are dropped, the list
+// that follows being something new to look at first.
+bool EscapePressed() {
+  while (KeyPressed()) {
+    const uint8_t key = ReadKey();
+    if (key == 27) return true;
+    if (key == 0 && KeyPressed()) ReadKey();
+  }
+  return false;
+}
+
+bool ShowCheckProgress(ScanPhase phase, uint32_t area, uint32_t count) {
+  ShowProgress(4, ShortString(phase == ScanPhase::Reading ? "READING" : "CHECKING") + " AREA #" +
+                      ZeroFillExact(int32_t(area), 5) + " OF " + ZeroFillExact(int32_t(count), 5));
+  return !EscapePressed();
+}
+
+ShortString OutcomeText(const FixOutcome& o) {
+  ShortString text = std::to_string(o.changed) + " CHANGED";
+  if (o.alreadySo) text += ", " + std::to_string(o.alreadySo) + " ALREADY SO";
+  if (o.leftAlone) text += ", " + std::to_string(o.leftAlone) + " CHANGED SINCE - LEFT ALONE";
+  return text;
+}
+
+class CheckList : public ResultListSource {
+ public:
+  explicit CheckList(CheckReport& r)
+      : report(r),
+        message(r.complete ? "CHECKED " + Counted(r.areaCount, "AREA", "AREAS")
+                           : "STOPPED: " + std::to_string(r.areasDone) + " OF " + Counted(r.areaCount, "AREA", "AREAS") +
+                                 " CHECKED") {}
+
+  size_t Count() const override { return report.findings.size(); }
+
+  ShortString Title() const override {
+    ShortString title = "CHECK: " + Counted(report.findings.size(), "FINDING", "FINDINGS") + " IN ";
+    if (report.complete) return title + Counted(report.areaCount, "AREA", "AREAS");
+    return title + std::to_string(report.areasDone) + " OF " + Counted(report.areaCount, "AREA", "AREAS") +
+           " (STOPPED)";
+  }
+
+  ShortString Line(size_t i) const override {
+    const FindingFields f = FieldsOf(report, report.findings[i]);
+    const ShortString area = f.area ? "#" + ZeroFillExact(f.area, 5) : ShortString(6, ' ');
+    return PadRight(f.kind, 10) + " " + area + " " + PadRight(f.file, 12) + " " + (f.detail.empty() ? f.path : f.detail);
+  }
+
+  std::optional<ResultEntry> EntryOf(size_t i) const override {
+    const Finding& f = report.findings[i];
+    if (!NamesEntry(f.kind)) return std::nullopt;
+    return ResultEntry{f.area, f.record};
+  }
+
+  void ShowStatus() const override {
+    TextColor(7);
+    WriteAt(20, 4, Capped(message, StatusWidth));
+    WriteAt(20, 5, Capped("O OFFLINE (" + std::to_string(report.Count(FindingKind::Missing)) + " MISSING)  B ONLINE (" +
+                              std::to_string(report.Count(FindingKind::Back)) + " BACK)  S SIZES (" +
+                              std::to_string(report.Count(FindingKind::Size)) + ")",
+                          StatusWidth));
+    WriteAt(20, 6, "ENTER SHOW THE ENTRY   ESC BACK TO THE TOOLS");
+  }
+
+  bool Key(uint8_t key, size_t) override {
+    CheckFix fix;
+    switch (key) {
+      case 'O': fix = CheckFix::MarkOffline; break;
+      case 'B': fix = CheckFix::ClearOffline; break;
+      case 'S': fix = CheckFix::SetSizes; break;
+      default: return false;
+    }
+    const size_t count = report.Count(FixedKind(fix));
+    if (count == 0) {
+      message = ShortString("NO ") + FindingWord(FixedKind(fix)) + " FINDINGS IN THE LIST";
+      return true;
+    }
+    const ShortString title = FixTitle(fix, count);
+    ClearStatusArea();
+    WriteAt(20, 4, Capped(title + "? Y/N", StatusWidth));
+    WaitForKey();
+    uint8_t answer = ReadKey();
+    if (answer == 0) ReadKey();  // an extended key is no answer
+    if (answer != 'Y' && answer != 'y') {
+      message.clear();
+      return true;
+    }
+    FixOutcome outcome;
+    if (RunJournaled("CHECK: " + title, [&] { outcome = ApplyCheckFix(report, fix); }))
+      message = OutcomeText(outcome);
+    else
+      message.clear();
+    return true;
+  }
+
+ private:
+  CheckReport& report;
+  ShortString message;  // the outcome of the last fix, or how far the check got
+};
+
+}  // namespace
+
+void CheckFileBaseAgainstDisk() {
+  ClearStatusArea();
+  CheckReport report = RunFileBaseCheck(ShowCheckProgress, PackedToday());
+  CheckList list(report);
+  ShowResultList(list);
+}

@@ -1,0 +1,181 @@
+// The check's three fixes. The check's findings say where to look; what is
+// written is decided anew at the moment of each write: the path record, the
+// directory and the entry are read again, and an entry the BBS has changed
+// meanwhile (another file in its place, deleted, moved) is left alone.
+#include "tools/file_base_fixes.h"
+
+#include <climits>
+#include <map>
+#include <optional>
+
+#include "bbsdata/file_names.h"
+#include "bbsdata/installation.h"
+#include "bbsdata/records.h"
+#include "journal/undo_journal.h"
+#include "platform/dir_listing.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "screen/text_helpers.h"
+#include "tools/record_revision.h"
+
+namespace {
+
+constexpr uint8_t OfflineBit = 0x04;
+
+enum class Verdict : uint8_t { LeftAlone, AlreadySo, Changed };
+
+// The file as the disk has it now.
+struct OnDisk {
+  bool present = false;
+  uint64_t size = 0;
+};
+
+// The directories of one area's entries, read again for the fix, once each.
+class FreshDirectories {
+ public:
+  FreshDirectories() {
+    if (OpenFile(pathFile, SystemPath + "FILEPATH.EZY", OpenMode::ReadDenyNone, FilePathRecord::size) != 0)
+      pathFile = DosFile{};
+  }
+  ~FreshDirectories() { CloseFile(pathFile); }
+
+  void NextArea() { listings.clear(); }
+
+  // Whether the directory of path `number` lists the file, and its size; nothing when it cannot be read.
+  std::optional<OnDisk> Look(uint16_t number, const ShortString& file) {
+    auto [it, added] = listings.try_emplace(number);
+    Entry& entry = it->second;
+    if (added) entry.readable = ReadPath(number, entry.listing);
+    if (!entry.readable) return std::nullopt;
+    OnDisk disk;
+    const int64_t i = entry.listing.Find(file);
+    disk.present = i >= 0 && entry.listing.RegularFileSize(size_t(i), disk.size);
+    return disk;
+  }
+
+ private:
+  struct Entry {
+    bool readable = false;
+    DirectoryListing listing;
+  };
+  DosFile pathFile;
+  std::map<uint16_t, Entry> listings;
+
+  bool ReadPath(uint16_t number, DirectoryListing& listing) {
+    FilePathRecord path;
+    if (!pathFile.IsOpen() || number == 0) return false;
+    SeekRecord(pathFile, number - 1);
+    if (BlockRead(pathFile, path.data(), 1) != 1) return false;
+    const ShortString text = path.pathText();
+    return !text.empty() && listing.Read(text) == 0;
+  }
+};
+
+// The header file of an area, open for writing; nothing when the file is gone.
+bool OpenHeaders(DosFile& f, uint16_t area) {
+  const ShortString name = FileListFileName(area, 1);
+  const int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, FileHeaderRecord::size);
+  if (err == 0) return true;
+  if (err == DosErr::FileNotFound || err == DosErr::PathNotFound) return false;
+  if (err == DosErr::AccessDenied && LastOpenWasLocked()) throw OperationRefused(name + " is locked by another program");
+  if (err == DosErr::AccessDenied) throw OperationRefused("read-only file " + name);
+  throw OperationRefused("cannot open " + name + " (DOS error " + std::to_string(err) + ")");
+}
+
+// The disk's side of the fix: does the file's state still call for it?
+bool DiskCallsFor(CheckFix fix, const OnDisk& disk) {
+  switch (fix) {
+    case CheckFix::MarkOffline: return !disk.present;
+    case CheckFix::ClearOffline: return disk.present;
+    case CheckFix::SetSizes: return disk.present && disk.size <= uint64_t(INT32_MAX);
+  }
+  return false;
+}
+
+// The entry's side: changes the fresh record when it is still the entry the
+// check found and the fix still has something to do.
+Verdict Revise(CheckFix fix, const Finding& f, const OnDisk& disk, FileHeaderRecord& r) {
+  if (r.deleted() || r.fileName() != f.file || r.pathNumber() != f.path) return Verdict::LeftAlone;
+  const uint8_t flags = r.entryFlags();
+  switch (fix) {
+    case CheckFix::MarkOffline:
+      if (flags & OfflineBit) return Verdict::AlreadySo;
+      r.setEntryFlags(uint8_t(flags | OfflineBit));
+      return Verdict::Changed;
+    case CheckFix::ClearOffline:
+      if (!(flags & OfflineBit)) return Verdict::AlreadySo;
+      r.setEntryFlags(uint8_t(flags & ~OfflineBit));
+      return Verdict::Changed;
+    case CheckFix::SetSizes:
+      if (r.fileSize() == int32_t(disk.size)) return Verdict::AlreadySo;
+      r.setFileSize(int32_t(disk.size));
+      return Verdict::Changed;
+  }
+  return Verdict::LeftAlone;
+}
+
+}  // namespace
+
+FindingKind FixedKind(CheckFix fix) {
+  switch (fix) {
+    case CheckFix::MarkOffline: return FindingKind::Missing;
+    case CheckFix::ClearOffline: return FindingKind::Back;
+    case CheckFix::SetSizes: return FindingKind::Size;
+  }
+  return FindingKind::Missing;
+}
+
+ShortString FixTitle(CheckFix fix, size_t count) {
+  const ShortString n = std::to_string(count);
+  const bool one = count == 1;
+  switch (fix) {
+    case CheckFix::MarkOffline: return "MARK " + n + (one ? " MISSING FILE" : " MISSING FILES") + " OFFLINE";
+    case CheckFix::ClearOffline: return "MARK " + n + (one ? " FILE" : " FILES") + " BACK ON DISK ONLINE";
+    case CheckFix::SetSizes: return "SET " + n + (one ? " SIZE" : " SIZES") + " AS ON DISK";
+  }
+  return "";
+}
+
+FixOutcome ApplyCheckFix(CheckReport& report, CheckFix fix) {
+  const FindingKind kind = FixedKind(fix);
+  FixOutcome outcome;
+  FreshDirectories directories;
+  DosFile headers;
+  uint16_t openArea = 0;
+  bool areaThere = false;
+  // The report stays whole until the end: a refusal midway leaves it as it was.
+  std::vector<bool> settled(report.findings.size(), false);
+  for (size_t i = 0; i < report.findings.size(); ++i) {
+    const Finding& f = report.findings[i];
+    if (f.kind != kind) continue;
+    if (f.area != openArea) {
+      CloseFile(headers);
+      directories.NextArea();
+      openArea = f.area;
+      areaThere = OpenHeaders(headers, f.area);
+    }
+    Verdict verdict = Verdict::LeftAlone;
+    const std::optional<OnDisk> disk = areaThere ? directories.Look(f.path, f.file) : std::nullopt;
+    if (disk && DiskCallsFor(fix, *disk)) {
+      ReviseRecord<FileHeaderRecord>(headers, f.record, [&](FileHeaderRecord& r) {
+        verdict = Revise(fix, f, *disk, r);
+        return verdict == Verdict::Changed;
+      });
+    }
+    switch (verdict) {
+      case Verdict::Changed: ++outcome.changed; break;
+      case Verdict::AlreadySo: ++outcome.alreadySo; break;
+      case Verdict::LeftAlone: ++outcome.leftAlone; break;
+    }
+    settled[i] = verdict != Verdict::LeftAlone;
+  }
+  CloseFile(headers);
+  size_t kept = 0;
+  for (size_t i = 0; i < report.findings.size(); ++i) {
+    if (settled[i]) continue;
+    if (kept != i) report.findings[kept] = std::move(report.findings[i]);
+    ++kept;
+  }
+  report.findings.resize(kept);
+  return outcome;
+}

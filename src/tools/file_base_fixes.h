@@ -1,0 +1,34 @@
+// The three fixes the check of the file base offers: missing files marked
+// offline, files back on disk marked online again, listed sizes set to the
+// sizes on disk. Each looks again at the disk and at each entry at the
+// moment of its write, changes only its bit or its field, and writes nothing
+// that is already so. Callers bracket them as journaled operations.
+#pragma once
+#include <cstdint>
+
+#include "screen/short_string.h"
+#include "tools/file_base_check.h"
+
+enum class CheckFix : uint8_t {
+  MarkOffline,   // the MISSING entries get the offline bit
+  ClearOffline,  // the BACK entries lose it
+  SetSizes,      // the SIZE entries get the size on disk
+};
+
+// The kind of finding a fix settles.
+FindingKind FixedKind(CheckFix fix);
+
+struct FixOutcome {
+  uint32_t changed = 0;    // entries written
+  uint32_t alreadySo = 0;  // entries that needed no write
+  uint32_t leftAlone = 0;  // entries or files changed since the check, not touched
+};
+
+// Applies the fix to every finding of its kind in the report; the findings
+// it settled (changed or already so) leave the report. A header file that
+// cannot be opened for writing refuses the operation (OperationRefused).
+FixOutcome ApplyCheckFix(CheckReport& report, CheckFix fix);
+
+// What the fix is about to do, for the question and the journal's title:
+// "MARK 12 MISSING FILES OFFLINE".
+ShortString FixTitle(CheckFix fix, size_t count);

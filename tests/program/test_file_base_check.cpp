@@ -1,0 +1,608 @@
+// The check of the file base against the disk: tool #08 and `vardo check`,
+// run on a sample installation whose files lie on disk, with one planted
+// disagreement of each kind; every file's bytes compared after the report
+// (nothing written) and after each fix (only the bit or field it names).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bbsdata/records.h"
+#include "journal/undo_journal.h"
+#include "panes/pane.h"
+#include "platform/key_script.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "sample_writer.h"
+#include "screen/text_helpers.h"
+#include "startup/check_command.h"
+#include "startup/global_state.h"
+#include "startup/startup.h"
+#include "test_support.h"
+#include "tools/file_base_check.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Up("\0H", 2), Down("\0P", 2), PgDn("\0Q", 2), End("\0O", 2), Home("\0G", 2), F10("\0D", 2),
+    Enter = "\r", Esc = "\x1B";
+
+std::string Times(int n, const std::string& key) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key;
+  return s;
+}
+
+// From the main menu into FIXING-TOOLS and onto #08, then Enter.
+const std::string ToCheck = Times(3, Down) + Enter + Times(7, Down) + Enter;
+
+std::string Text(int x, int y, int length) {
+  std::string s;
+  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
+  return s;
+}
+uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
+
+// Keys in steps: the first are pushed at once, each later step runs when the
+// program has used up the keys before (it looks at the screen or changes the
+// files "while the operator reads") and gives the next keys.
+void Script(const std::string& first, std::vector<std::function<std::string()>> steps) {
+  struct Chain {
+    static void From(std::shared_ptr<std::vector<std::function<std::string()>>> s, size_t i) {
+      if (i >= s->size()) return;
+      OnKeyScriptDry([s, i] {
+        // A step with no keys hands straight on to the next.
+        size_t next = i;
+        std::string keys;
+        while (keys.empty() && next < s->size()) keys = (*s)[next++]();
+        From(s, next);
+        PushKeys(keys);
+      });
+    }
+  };
+  Chain::From(std::make_shared<std::vector<std::function<std::string()>>>(std::move(steps)), 0);
+  PushKeys(first);
+}
+
+// Every file of the installation: the data files by their bytes, the files in
+// the path directories (sparse, up to megabytes) by size, time and inode, and
+// the directories themselves, so that nothing written or made goes unseen.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot Take(const std::string& dir) {
+  Snapshot s;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string rel = fs::relative(e.path(), dir).string();
+    struct stat st;
+    if (lstat(e.path().c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      s[rel] = "<dir>";
+    } else if (rel.rfind("FILES/", 0) == 0 || rel.rfind("CDROM/", 0) == 0) {
+      s[rel] = std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino);
+    } else {
+      s[rel] = ReadHostFile(e.path().string());
+    }
+  }
+  return s;
+}
+
+std::string Differences(const Snapshot& want, const Snapshot& got) {
+  std::string out;
+  for (const auto& [name, bytes] : want) {
+    auto it = got.find(name);
+    if (it == got.end()) out += "gone: " + name + "\n";
+    else if (it->second != bytes) out += "changed: " + name + "\n";
+  }
+  for (const auto& [name, bytes] : got)
+    if (!want.count(name)) out += "new: " + name + "\n";
+  return out;
+}
+
+// A finding as the command prints it, split at its tabs.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return out;
+    start = tab + 1;
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+class FileBaseCheckTest : public ::testing::Test {
+ protected:
+  std::string dir;
+  SampleOptions options;
+  std::vector<SamplePlantedFinding> planted;
+  // The two unreadable files added to the sample's plantings.
+  static constexpr int UnreadableListArea = 15, UnreadableTextArea = 19;
+  const std::string oddAreaName = "Tab\tEsc\x1BNL\n\"Q\"\\ \x81" "ber";
+
+  void SetUp() override {
+    unsetenv("TASK");
+    unsetenv("VARDO_READ_ONLY");
+    dir = MakeTempDir();
+    options.fileAreas = 20;
+    options.filesPerArea = 12;
+    options.users = 10;
+    options.messageAreas = 5;
+    options.diskFiles = true;
+    options.plantFindings = true;
+    Write();
+  }
+  void TearDown() override {
+    ResetGlobalState();
+    unsetenv("EZY");
+    RemoveTree(dir);
+  }
+
+  void Write() {
+    planted = WriteSampleInstallation(dir, options);
+    if (!options.plantFindings) return;
+    // Area 15 (free in the sample) gets a name the terminal must not see raw
+    // and a file list that is a directory; area 19 a text file that is one.
+    std::string areas = ReadHostFile(Host("FILES.EZY"));
+    FileAreaRecord a;
+    a.setAreaName(oddAreaName);
+    a.setPathNumber(1);
+    areas.replace(size_t(UnreadableListArea - 1) * 128, 128, reinterpret_cast<const char*>(a.data()), 128);
+    WriteHostFile(Host("FILES.EZY"), areas);
+    MakeHostDirs(HeaderFile(UnreadableListArea));
+    fs::remove(TextFile(UnreadableTextArea));
+    MakeHostDirs(TextFile(UnreadableTextArea));
+  }
+
+  std::string Host(const std::string& name) const { return dir + "/" + name; }
+  std::string HeaderFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"); }
+  std::string TextFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS"); }
+  std::string HeaderRel(int area) const { return std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"; }
+
+  const SamplePlantedFinding& PlantedOf(SampleFindingKind kind) const {
+    for (const SamplePlantedFinding& p : planted)
+      if (p.kind == kind) return p;
+    throw std::runtime_error("nothing of that kind planted");
+  }
+
+  // What the report is to hold: (kind, area, file), sorted.
+  std::vector<std::tuple<std::string, int, std::string>> Expected() const {
+    std::vector<std::tuple<std::string, int, std::string>> out;
+    for (const SamplePlantedFinding& p : planted) {
+      const bool named = p.entry >= 0 || p.kind == SampleFindingKind::Extra;
+      out.emplace_back(SampleFindingWord(p.kind), p.area, named ? p.file : "");
+    }
+    out.emplace_back("UNREADABLE", UnreadableListArea, "FLH" + ZeroFillMin(UnreadableListArea, 5) + ".BBS");
+    out.emplace_back("UNREADABLE", UnreadableTextArea, "FLT" + ZeroFillMin(UnreadableTextArea, 5) + ".BBS");
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // `vardo check` in this process: exit status, standard output and error.
+  struct Outcome {
+    int status;
+    std::string out, err;
+  };
+  Outcome Check(const std::vector<std::string>& args) {
+    ResetGlobalState();
+    setenv("EZY", dir.c_str(), 1);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = RunCheckCommand(args, out, err);
+    auto all = [](std::FILE* f) {
+      std::string s;
+      std::rewind(f);
+      for (int c; (c = std::fgetc(f)) != EOF;) s.push_back(char(c));
+      std::fclose(f);
+      return s;
+    };
+    return {status, all(out), all(err)};
+  }
+
+  // The whole program on scripted keys; -1 when it still waited for a key.
+  int Run(const std::string& keys, std::vector<std::function<std::string()>> steps = {}) {
+    ResetGlobalState();
+    UseHeadlessBackend();
+    setenv("EZY", dir.c_str(), 1);
+    Script(keys, std::move(steps));
+    try {
+      return RunVardo(BuildDir() + "/vardo", {});
+    } catch (const KeyScriptExhausted&) {
+      return -1;
+    }
+  }
+
+  FileHeaderRecord Header(int area, int entry) const {
+    const std::string bytes = ReadHostFile(HeaderFile(area));
+    FileHeaderRecord r;
+    std::memcpy(r.data(), bytes.data() + size_t(entry) * 128, 128);
+    return r;
+  }
+  void PutHeader(int area, int entry, const FileHeaderRecord& r) {
+    std::string bytes = ReadHostFile(HeaderFile(area));
+    bytes.replace(size_t(entry) * 128, 128, reinterpret_cast<const char*>(r.data()), 128);
+    WriteHostFile(HeaderFile(area), bytes);
+  }
+  // The snapshot with one header record changed as `change` says.
+  Snapshot WithHeader(Snapshot s, int area, int entry, const std::function<void(FileHeaderRecord&)>& change) const {
+    std::string& bytes = s[HeaderRel(area)];
+    FileHeaderRecord r;
+    std::memcpy(r.data(), bytes.data() + size_t(entry) * 128, 128);
+    change(r);
+    bytes.replace(size_t(entry) * 128, 128, reinterpret_cast<const char*>(r.data()), 128);
+    return s;
+  }
+};
+
+// ---------------------------------------------------------------- the report
+
+TEST_F(FileBaseCheckTest, ReportHoldsOneFindingOfEachKindAndWritesNothing) {
+  const Snapshot before = Take(dir);
+  const Outcome o = Check({});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "");
+  std::vector<std::tuple<std::string, int, std::string>> got;
+  for (const std::string& line : Lines(o.out)) {
+    const std::vector<std::string> f = Fields(line);
+    ASSERT_EQ(f.size(), 6u) << "no tab or line end of the data may reach the output: " << line;
+    got.emplace_back(f[0], std::stoi(f[1]), f[3]);
+  }
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, Expected());
+  std::set<std::string> kinds;
+  for (const auto& g : got) kinds.insert(std::get<0>(g));
+  EXPECT_EQ(kinds.size(), FindingKindCount) << "the fixture holds every kind";
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+
+  // The details a sysop reads: the two sizes, the date, what a number leads to.
+  const SamplePlantedFinding& size = PlantedOf(SampleFindingKind::Size);
+  const std::string sizeDetail = "LISTED " + std::to_string(size.listedSize) + " ON DISK " + std::to_string(size.diskSize);
+  EXPECT_NE(o.out.find("\t" + size.file + "\t"), std::string::npos);
+  EXPECT_NE(o.out.find(sizeDetail + "\n"), std::string::npos) << o.out;
+  uint16_t y, m, d;
+  UnpackDate(PlantedOf(SampleFindingKind::Future).date, y, m, d);
+  EXPECT_NE(o.out.find(ZeroFillMin(y, 4) + "-" + ZeroFillMin(m, 2) + "-" + ZeroFillMin(d, 2)), std::string::npos);
+  EXPECT_NE(o.out.find("NODIR\t0\t\t\tZ:"), std::string::npos) << "a path alone has area 0 and no name";
+}
+
+TEST_F(FileBaseCheckTest, DataBytesReachTheOutputAsTheirGlyphs) {
+  const Outcome tsv = Check({});
+  // "Tab<tab>Esc<esc>NL<lf>"Q"\ <0x81>ber" as the screen shows it.
+  const std::string shown = "Tab\xE2\x97\x8B" "Esc\xE2\x86\x90NL\xE2\x97\x99\"Q\"\\ \xC3\xBC" "ber";
+  EXPECT_NE(tsv.out.find("UNREADABLE\t15\t" + shown + "\tFLH00015.BBS\t"), std::string::npos) << tsv.out;
+
+  const Outcome json = Check({"--json"});
+  EXPECT_EQ(json.status, 1);
+  const std::vector<std::string> lines = Lines(json.out);
+  EXPECT_EQ(lines.size(), Lines(tsv.out).size());
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.rfind("{\"kind\":\"", 0), 0u) << l;
+    EXPECT_EQ(l.back(), '}') << l;
+    for (const char* key : {"\",\"area\":", ",\"areaName\":\"", "\",\"file\":\"", "\",\"path\":\"", "\",\"detail\":\""})
+      EXPECT_NE(l.find(key), std::string::npos) << key << " in " << l;
+  }
+  const std::string escaped = "Tab\xE2\x97\x8B" "Esc\xE2\x86\x90NL\xE2\x97\x99\\\"Q\\\"\\\\ \xC3\xBC" "ber";
+  EXPECT_NE(json.out.find("{\"kind\":\"UNREADABLE\",\"area\":15,\"areaName\":\"" + escaped + "\",\"file\":\"FLH00015.BBS\""),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("{\"kind\":\"EXTRA\",\"area\":0,\"areaName\":\"\",\"file\":\""), std::string::npos);
+}
+
+TEST_F(FileBaseCheckTest, AStoppedCheckKeepsWhatItFoundAndNoFilesItCouldNotFinish) {
+  ResetGlobalState();
+  setenv("EZY", dir.c_str(), 1);
+  StartProgramOn(dir, false, BuildDir());
+  // Stopped as the second pass reaches area 11: area 10's findings are in,
+  // but its directory's unlisted file is not (a later area might name it).
+  const CheckReport r = RunFileBaseCheck(
+      [](ScanPhase phase, uint32_t area, uint32_t) { return !(phase == ScanPhase::Checking && area == 11); },
+      PackedToday());
+  EXPECT_FALSE(r.complete);
+  EXPECT_EQ(r.areasDone, 10u);
+  std::set<std::string> kinds;
+  for (const Finding& f : r.findings) {
+    EXPECT_LE(f.area, 10) << FindingWord(f.kind);
+    kinds.insert(FindingWord(f.kind));
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"MISSING", "SIZE", "BACK", "EXTRA"}))
+      << "area 10's directory is done: no later area uses it";
+  const CheckReport whole = RunFileBaseCheck({}, PackedToday());
+  EXPECT_TRUE(whole.complete);
+  EXPECT_EQ(whole.findings.size(), Expected().size());
+}
+
+// ---------------------------------------------------------------- the fixes
+
+TEST_F(FileBaseCheckTest, EachFixChangesOnlyItsBitOrFieldAndUndoesAsOneOperation) {
+  struct Case {
+    const char* flag;
+    SampleFindingKind kind;
+    const char* title;
+    std::function<void(FileHeaderRecord&, const SamplePlantedFinding&)> change;
+  } cases[] = {
+      {"--mark-offline", SampleFindingKind::Missing, "CHECK: MARK 1 MISSING FILE OFFLINE",
+       [](FileHeaderRecord& r, const SamplePlantedFinding&) { r.setEntryFlags(uint8_t(r.entryFlags() | 0x04)); }},
+      {"--clear-offline", SampleFindingKind::Back, "CHECK: MARK 1 FILE BACK ON DISK ONLINE",
+       [](FileHeaderRecord& r, const SamplePlantedFinding&) { r.setEntryFlags(uint8_t(r.entryFlags() & ~0x04)); }},
+      {"--fix-sizes", SampleFindingKind::Size, "CHECK: SET 1 SIZE AS ON DISK",
+       [](FileHeaderRecord& r, const SamplePlantedFinding& p) { r.setFileSize(p.diskSize); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    RemoveTree(dir);
+    Write();
+    ResetJournal();
+    const Snapshot before = Take(dir);
+    const std::string report = Check({}).out;
+    const Outcome fixed = Check({c.flag});
+    EXPECT_EQ(fixed.status, 1) << "the status of what was found before the fix";
+    EXPECT_EQ(fixed.out, report) << "the findings as found before the fix";
+    const SamplePlantedFinding& p = PlantedOf(c.kind);
+    EXPECT_EQ(Differences(WithHeader(before, p.area, p.entry, [&](FileHeaderRecord& r) { c.change(r, p); }), Take(dir)),
+              "");
+    const std::string after = Check({}).out;
+    EXPECT_EQ(after.find(std::string(SampleFindingWord(c.kind)) + "\t"), std::string::npos) << after;
+    EXPECT_EQ(Lines(after).size() + 1, Lines(report).size());
+
+    ResetGlobalState();
+    setenv("EZY", dir.c_str(), 1);
+    StartProgramOn(dir, false, BuildDir());
+    JournalOperation op;
+    ASSERT_TRUE(NewestUndoable(op));
+    EXPECT_EQ(op.title, c.title);
+    UndoOperation(op);
+    EXPECT_EQ(Differences(before, Take(dir)), "") << "undo gives every byte back";
+  }
+}
+
+TEST_F(FileBaseCheckTest, FixesOfOneRunAreOneOperation) {
+  const size_t entries = ListJournal().size();
+  const Outcome o = Check({"--fix-sizes", "--mark-offline", "--clear-offline"});
+  EXPECT_EQ(o.status, 1);
+  StartProgramOn(dir, false, BuildDir());
+  const std::vector<JournalOperation> journal = ListJournal();
+  ASSERT_EQ(journal.size(), entries + 1);
+  EXPECT_EQ(journal.back().title,
+            "CHECK: SET 1 SIZE AS ON DISK, MARK 1 MISSING FILE OFFLINE, MARK 1 FILE BACK ON DISK ONLINE");
+  const std::string after = Check({}).out;
+  for (const char* kind : {"MISSING\t", "SIZE\t", "BACK\t"}) EXPECT_EQ(after.find(kind), std::string::npos) << kind;
+}
+
+// ---------------------------------------------------------------- the tool
+
+TEST_F(FileBaseCheckTest, ToolListsTheFindingsAndShowsAnEntryInTheFileManager) {
+  const SamplePlantedFinding& size = PlantedOf(SampleFindingKind::Size);
+  int sizeLine = -1;
+  std::string listScreen;
+  bool inManager = false, backInList = false;
+  const int code = Run(ToCheck, {
+      [&] {
+        listScreen = Text(1, 11, 80);
+        for (int i = 0; i < 10; ++i)
+          if (Text(2, 12 + i, 10) == "SIZE      ") sizeLine = i;
+        return sizeLine < 0 ? Esc : Times(sizeLine, Down) + Enter;
+      },
+      [&] {
+        // In the FILE-MANAGER on the entry: the left pane on the area's list.
+        const Pane& left = Panes[0];
+        inManager = left.kind == FileList && left.savedTopIndex + left.savedCursorLine + 1 == size.area &&
+                    left.topIndex + left.cursorLine == size.entry && Panes[1].kind == FileAreas &&
+                    Text(3, 12 + left.cursorLine, 12) == PadRight(size.file, 12);
+        return F10;
+      },
+      [&] {
+        backInList = Text(3, 11, 6) == "CHECK:" && Attr(2, 12 + sizeLine) == 0x70 &&
+                     Text(2, 12 + sizeLine, 4) == "SIZE";
+        return Esc;
+      },
+      [&] {
+        EXPECT_EQ(Text(2, 19, 37), PadRight("#08 CHECK FILE BASE AGAINST DISK", 37)) << "the tools menu is back";
+        EXPECT_EQ(Attr(2, 19), 0x70);
+        EXPECT_EQ(Panes[0].lines[0], "#01 CONFIG.EZY or CONFIG.<NODE> editing");
+        return Esc + Esc;
+      },
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(listScreen.find(" CHECK: 19 FINDINGS IN 20 AREAS "), std::string::npos) << listScreen;
+  EXPECT_EQ(listScreen.substr(0, 1), "\xDA");
+  EXPECT_EQ(listScreen.substr(79, 1), "\xBF") << "one frame over both panes";
+  EXPECT_GE(sizeLine, 0);
+  EXPECT_TRUE(inManager);
+  EXPECT_TRUE(backInList);
+}
+
+TEST_F(FileBaseCheckTest, ToolListMovesAsThePanesAndLettersAreNotCursorKeys) {
+  // 19 findings: End shows the last ten with the cursor on the last.
+  struct Case {
+    std::string keys;
+    int cursorRow;
+    std::string firstKind;  // on row 12
+  } cases[] = {
+      {"", 12, "MISSING"},
+      {End, 21, ""},
+      {End + Home, 12, "MISSING"},
+      {PgDn, 12, ""},
+      {Down + Down + Up, 13, "MISSING"},
+      {"o", 12, "MISSING"},  // "O" is a command here (nothing asked: "N"), not End
+  };
+  std::string lastTen;
+  for (const Case& c : cases) {
+    std::string row12;
+    int bar = -1;
+    Run(ToCheck, {[&] { return c.keys + (c.keys == "o" ? "n" : ""); },
+                  [&] {
+                    row12 = Text(2, 12, 10);
+                    for (int y = 12; y <= 21; ++y)
+                      if (Attr(2, y) == 0x70) bar = y;
+                    return Esc + Esc + Esc;
+                  }});
+    EXPECT_EQ(bar, c.cursorRow) << c.keys.size();
+    if (!c.firstKind.empty()) {
+      EXPECT_EQ(TrimRight(row12), c.firstKind) << c.keys.size();
+    }
+  }
+}
+
+TEST_F(FileBaseCheckTest, ToolFixAsksWithTheCountAndRereadsTheEntryAtItsWrite) {
+  const SamplePlantedFinding missing = PlantedOf(SampleFindingKind::Missing);  // the same in every rewrite
+  struct Case {
+    const char* what;
+    // What the BBS does to the entry while the question waits.
+    std::function<void(FileHeaderRecord&)> meanwhile;
+    bool written;          // the fix writes the entry
+    const char* outcome;   // status row 4 afterwards
+  } cases[] = {
+      {"untouched", [](FileHeaderRecord&) {}, true, "1 CHANGED"},
+      {"a download counted", [](FileHeaderRecord& r) { r.SetWord(30, uint16_t(r.Word(30) + 1)); }, true, "1 CHANGED"},
+      {"already offline", [](FileHeaderRecord& r) { r.setEntryFlags(uint8_t(r.entryFlags() | 0x04)); }, false,
+       "0 CHANGED, 1 ALREADY SO"},
+      {"another file in its place", [](FileHeaderRecord& r) { r.setFileName("OTHER.ZIP"); }, false,
+       "0 CHANGED, 1 CHANGED SINCE - LEFT ALONE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveTree(dir);
+    Write();
+    std::string question, status, title;
+    Snapshot expected;
+    struct stat st {};
+    const int code = Run(ToCheck, {
+        [&] { return std::string("O"); },
+        [&] {
+          question = Text(20, 4, 40);
+          FileHeaderRecord r = Header(missing.area, missing.entry);
+          c.meanwhile(r);
+          PutHeader(missing.area, missing.entry, r);
+          expected = Take(dir);
+          stat(HeaderFile(missing.area).c_str(), &st);
+          return std::string("Y");
+        },
+        [&] {
+          status = TrimRight(Text(20, 4, 57));
+          title = Text(3, 11, 40);
+          return Esc + Esc + Esc;
+        },
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(question, PadRight("MARK 1 MISSING FILE OFFLINE? Y/N", 40));
+    EXPECT_EQ(status, c.outcome);
+    if (c.written)
+      expected = WithHeader(expected, missing.area, missing.entry,
+                            [](FileHeaderRecord& r) { r.setEntryFlags(uint8_t(r.entryFlags() | 0x04)); });
+    struct stat now {};
+    stat(HeaderFile(missing.area).c_str(), &now);
+    const Snapshot after = Take(dir);
+    EXPECT_EQ(Differences(expected, after), "");
+    if (!c.written) {
+      EXPECT_EQ(now.st_mtim.tv_nsec, st.st_mtim.tv_nsec) << "nothing written that is already so";
+    }
+    // Settled findings leave the list; one left alone stays.
+    const bool kept = std::string(c.what) == "another file in its place";
+    EXPECT_EQ(title.rfind(kept ? "CHECK: 19 FINDINGS" : "CHECK: 18 FINDINGS", 0), 0u) << title;
+  }
+}
+
+TEST_F(FileBaseCheckTest, EscStopsTheToolsCheckWithWhatItFound) {
+  const Snapshot before = Take(dir);
+  std::string title, stopped;
+  Run(ToCheck + Esc, {[&] {
+                        title = Text(3, 11, 50);
+                        stopped = TrimRight(Text(20, 4, 57));
+                        return std::string("OBS");
+                      },
+                      [&] { return Esc + Esc + Esc; }});
+  EXPECT_EQ(title.find("CHECK: 0 FINDINGS IN 0 OF 20 AREAS (STOPPED)"), 0u) << title;
+  EXPECT_EQ(stopped, "STOPPED: 0 OF 20 AREAS CHECKED");
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+}
+
+// ---------------------------------------------------------------- the command line
+
+// The built program in a child process: its exit status, standard output and error.
+struct Child {
+  int status;
+  std::string out, err;
+};
+
+Child RunVardoCommand(const std::string& env, const std::string& args) {
+  const std::string base = MakeTempDir();
+  const std::string cmd = "env " + env + " " + BuildDir() + "/vardo " + args + " >" + base + "/out 2>" + base + "/err";
+  const int raw = std::system(cmd.c_str());
+  Child c{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadHostFile(base + "/out"), ReadHostFile(base + "/err")};
+  RemoveTree(base);
+  return c;
+}
+
+TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
+  const std::string clean = MakeTempDir();
+  SampleOptions o = options;
+  o.plantFindings = false;
+  WriteSampleInstallation(clean, o);
+  const std::string broken = MakeTempDir();
+  WriteSampleInstallation(broken, o);
+  fs::remove(broken + "/FILES.EZY");
+  MakeHostDirs(broken + "/FILES.EZY");
+  const std::string findings = std::to_string(Expected().size());
+  const Snapshot before = Take(dir);
+  struct Case {
+    std::string env, args;
+    int status;
+    std::string lines;  // of standard output; "" none
+    std::string err;    // a part of standard error; "" none at all
+  } cases[] = {
+      {"EZY=" + dir, "check", 1, findings, ""},
+      {"EZY=" + dir, "check --json", 1, findings, ""},
+      {"EZY=" + dir, "check --read-only", 1, findings, ""},
+      {"EZY=" + clean, "check", 0, "", ""},
+      {"EZY=" + clean, "check --fix-sizes --mark-offline --clear-offline", 0, "", ""},
+      {"EZY=" + dir, "check --read-only --fix-sizes", 2, "", "read-only mode"},
+      {"EZY=" + dir + " VARDO_READ_ONLY=1", "check --mark-offline", 2, "", "read-only mode"},
+      {"EZY=" + dir, "check --sizes", 2, "", "unknown argument --sizes"},
+      {"EZY=" + dir + "/NOWHERE", "check", 2, "", "CONFIG.EZY not found"},
+      {"EZY=" + broken, "check", 2, "", "RuNTiMe eRRoR 5"},
+      {"EZY=" + dir, "check --help", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env + " " + c.args);
+    const Child r = RunVardoCommand(c.env, c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.args == "check --help") {
+      EXPECT_NE(r.out.find("--mark-offline"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(std::to_string(Lines(r.out).size()), c.lines.empty() ? "0" : c.lines);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << "no progress when standard error is no terminal";
+    }
+    else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Differences(before, Take(dir)), "") << "refused fixes change nothing";
+  const Child help = RunVardoCommand("", "--help");
+  EXPECT_NE(help.out.find("vardo check"), std::string::npos);
+  RemoveTree(clean);
+  RemoveTree(broken);
+}
+
+}  // namespace
