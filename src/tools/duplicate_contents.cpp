@@ -18,7 +18,6 @@ constexpr uint32_t ChunkBytes = 256 * 1024;
 
 struct Known {
   uint32_t ref;
-  const std::string* dosName;
   FileIdentity id;
   uint64_t hash = 0;
 };
@@ -49,9 +48,9 @@ struct ContentHash {
 // another file by now, or changed its size.
 class ContentReader {
  public:
-  bool Open(const Known& k) {
+  bool Open(const Known& k, const std::string& dosName) {
     FileIdentity opened;
-    if (OpenFileNoFollow(file_, *k.dosName, opened) != 0) return false;
+    if (OpenFileNoFollow(file_, dosName, opened) != 0) return false;
     if (!opened.SameFile(k.id) || opened.size != k.id.size) {
       CloseFile(file_);
       return false;
@@ -87,7 +86,8 @@ class ContentReader {
 
 class Comparison {
  public:
-  Comparison(std::vector<Known>& files, const ContentGoOn& goOn) : files_(files), goOn_(goOn) {}
+  Comparison(std::vector<Known>& files, const std::function<std::string(uint32_t)>& nameOf, const ContentGoOn& goOn)
+      : files_(files), nameOf_(nameOf), goOn_(goOn) {}
 
   bool Stopped() const { return stopped_; }
 
@@ -151,7 +151,7 @@ class Comparison {
 
   std::optional<uint64_t> HashOf(const Known& k, uint64_t limit) {
     ContentReader r;
-    if (!r.Open(k)) return std::nullopt;
+    if (!r.Open(k, nameOf_(k.ref))) return std::nullopt;
     ContentHash h;
     const uint64_t length = std::min(limit, k.id.size);
     uint64_t seen = 0;
@@ -168,8 +168,8 @@ class Comparison {
   // 1 equal, 0 different or the second unreadable, -1 the first unreadable.
   int Compare(const Known& x, const Known& y) {
     ContentReader a, b;
-    if (!a.Open(x)) return -1;
-    if (!b.Open(y)) return 0;
+    if (!a.Open(x, nameOf_(x.ref))) return -1;
+    if (!b.Open(y, nameOf_(y.ref))) return 0;
     for (;;) {
       const size_t n = a.Next(a_.data(), ChunkBytes);
       if (a.failed) return -1;
@@ -182,6 +182,7 @@ class Comparison {
   }
 
   std::vector<Known>& files_;
+  const std::function<std::string(uint32_t)>& nameOf_;
   const ContentGoOn& goOn_;
   ContentProgress progress_;
   bool stopped_ = false;
@@ -190,19 +191,20 @@ class Comparison {
 
 }  // namespace
 
-ContentGroups EqualContents(const std::vector<ContentCandidate>& candidates, const ContentGoOn& goOn) {
+ContentGroups EqualContents(uint32_t count, const std::function<std::string(uint32_t)>& dosNameOf,
+                            const ContentGoOn& goOn) {
   ContentGroups result;
   // Every name looked at once; what is no regular file or is empty drops out.
   std::vector<Known> files;
-  ContentProgress looking{ContentProgress::Looking, 0, candidates.size()};
-  for (const ContentCandidate& c : candidates) {
+  ContentProgress looking{ContentProgress::Looking, 0, count};
+  for (uint32_t ref = 0; ref < count; ++ref) {
     if (!goOn(looking)) {
       result.stopped = true;
       return result;
     }
     ++looking.done;
-    Known k{c.ref, &c.dosName, {}};
-    if (IdentifyFile(c.dosName, k.id) != 0 || !k.id.regular || k.id.size == 0) continue;
+    Known k{ref, {}};
+    if (IdentifyFile(dosNameOf(ref), k.id) != 0 || !k.id.regular || k.id.size == 0) continue;
     files.push_back(k);
   }
   // One file reached by several names counts once, as the first of them.
@@ -230,7 +232,7 @@ ContentGroups EqualContents(const std::vector<ContentCandidate>& candidates, con
     s = e;
   }
 
-  Comparison cmp(files, goOn);
+  Comparison cmp(files, dosNameOf, goOn);
   cmp.Reading(toRead);
   for (const std::vector<uint32_t>& group : sized) {
     const uint64_t size = files[group[0]].id.size;

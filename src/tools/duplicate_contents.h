@@ -8,12 +8,6 @@
 #include <string>
 #include <vector>
 
-// A listed file: the caller's number for it and its DOS name on disk.
-struct ContentCandidate {
-  uint32_t ref = 0;
-  std::string dosName;
-};
-
 // How far the comparison is: the names looked at, then the files of equal
 // sizes read (their first 64 KB; the rest of those still alike follows).
 struct ContentProgress {
@@ -24,15 +18,18 @@ struct ContentProgress {
 using ContentGoOn = std::function<bool(const ContentProgress&)>;
 
 struct ContentGroups {
-  // Each group: the refs of two or more files of equal content, ascending;
-  // the groups in the order of their first refs.
+  // Each group: the numbers of two or more files of equal content,
+  // ascending; the groups in the order of their first numbers.
   std::vector<std::vector<uint32_t>> groups;
   bool stopped = false;  // the caller stopped it; the groups confirmed until then
 };
 
-// The candidates come in the caller's order, refs ascending. A name that is
-// no regular file (a symbolic link, a directory) or that is empty takes no
-// part; names that reach one file (hard links, two paths to one directory)
-// count once, as the first of them. A file that cannot be read, or that
-// changes while it is read, is left out rather than taken for equal.
-ContentGroups EqualContents(const std::vector<ContentCandidate>& candidates, const ContentGoOn& goOn);
+// The files are numbered 0 to count - 1 in the caller's order; `dosNameOf`
+// gives each one's DOS name on disk when it is needed (a base of a million
+// files need not hold a million names). A name that is no regular file (a
+// symbolic link, a directory) or that is empty takes no part; names that
+// reach one file (hard links, two paths to one directory) count once, as the
+// first of them. A file that cannot be read, or that changes while it is
+// read, is left out rather than taken for equal.
+ContentGroups EqualContents(uint32_t count, const std::function<std::string(uint32_t)>& dosNameOf,
+                            const ContentGoOn& goOn);

@@ -56,15 +56,13 @@ TEST_F(DuplicateContents, EqualBytesOnlyAndEachFileOnce) {
   WriteHostFile(Host("J.ZIP"), small);
   WriteHostFile(Host("K.ZIP"), Bytes(300, 3));  // the size of I and J, other bytes
   MakeHostDirs(Host("SUB"));
-  std::vector<ContentCandidate> c;
-  uint32_t ref = 0;
   // E (a hard link of A) comes before A; B is listed twice (two path records, one directory).
-  for (const char* name : {"E.ZIP", "A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "F.ZIP", "G.ZIP", "H.ZIP", "I.ZIP",
-                           "MISSING.ZIP", "SUB", "j.zip", "K.ZIP", "b.zip"})
-    c.push_back({ref++, std::string("C:\\") + name});
+  const std::vector<std::string> c = {"E.ZIP", "A.ZIP", "B.ZIP",       "C.ZIP", "D.ZIP", "F.ZIP", "G.ZIP",
+                                      "H.ZIP", "I.ZIP", "MISSING.ZIP", "SUB",   "j.zip", "K.ZIP", "b.zip"};
+  auto name = [&](uint32_t i) { return "C:\\" + c[i]; };
   ContentProgress last;
   int calls = 0;
-  ContentGroups g = EqualContents(c, [&](const ContentProgress& p) {
+  ContentGroups g = EqualContents(uint32_t(c.size()), name, [&](const ContentProgress& p) {
     last = p;
     ++calls;
     return true;
@@ -82,14 +80,14 @@ TEST_F(DuplicateContents, StopKeepsWhatWasConfirmed) {
   const std::string one = Bytes(1000, 4), two = Bytes(2000, 5);
   for (const char* name : {"A.ZIP", "B.ZIP"}) WriteHostFile(Host(name), one);
   for (const char* name : {"C.ZIP", "D.ZIP"}) WriteHostFile(Host(name), two);
-  std::vector<ContentCandidate> c;
-  for (uint32_t i = 0; i < 4; ++i) c.push_back({i, std::string("C:\\") + char('A' + i) + ".ZIP"});
+  auto name = [](uint32_t i) { return std::string("C:\\") + char('A' + i) + ".ZIP"; };
   // Stopped while the second pair is read: the first pair stands.
-  ContentGroups g = EqualContents(c, [&](const ContentProgress& p) { return p.step == ContentProgress::Looking || p.done < 3; });
+  ContentGroups g =
+      EqualContents(4, name, [&](const ContentProgress& p) { return p.step == ContentProgress::Looking || p.done < 3; });
   EXPECT_TRUE(g.stopped);
   EXPECT_EQ(g.groups.size(), 1u);
   // Stopped while the names are looked at: nothing.
-  g = EqualContents(c, [&](const ContentProgress& p) { return p.done < 2; });
+  g = EqualContents(4, name, [&](const ContentProgress& p) { return p.done < 2; });
   EXPECT_TRUE(g.stopped);
   EXPECT_TRUE(g.groups.empty());
 }
