@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bbsdata/records.h"
+#include "screen/short_string.h"
 
 struct FoundFile {
   uint32_t index = 0;       // record in the area's header file, from 0
@@ -33,3 +34,8 @@ struct FoundFile {
   }
 };
 static_assert(sizeof(FoundFile) == 28);
+
+// A found file as a line of the result list: the area number ("#00012"), the
+// file name, the size with thousands separators, the date as the file
+// manager shows it, and the area's name.
+ShortString FoundFileLine(const FoundFile& f, const ShortString& areaName);
