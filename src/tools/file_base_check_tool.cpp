@@ -23,21 +23,10 @@ ShortString Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Esc ends the scan; other keys typed meanwhile are dropped, the list
-// that follows being something new to look at first.
-bool EscapePressed() {
-  while (KeyPressed()) {
-    const uint8_t key = ReadKey();
-    if (key == 27) return true;
-    if (key == 0 && KeyPressed()) ReadKey();
-  }
-  return false;
-}
-
 bool ShowCheckProgress(ScanPhase phase, uint32_t area, uint32_t count) {
   ShowProgress(4, ShortString(phase == ScanPhase::Reading ? "READING" : "CHECKING") + " AREA #" +
                       ZeroFillExact(int32_t(area), 5) + " OF " + ZeroFillExact(int32_t(count), 5));
-  return !EscapePressed();
+  return !EscapeTyped();
 }
 
 ShortString OutcomeText(const FixOutcome& o) {

@@ -22,3 +22,12 @@ void ShowProgress(uint8_t row, const ShortString& text) {
   WriteAt(20, row, text);
   PresentThrottled();
 }
+
+bool EscapeTyped() {
+  while (KeyPressed()) {
+    const uint8_t key = ReadKey();
+    if (key == 27) return true;
+    if (key == 0 && KeyPressed()) ReadKey();
+  }
+  return false;
+}
