@@ -62,10 +62,9 @@ ScanOutcome GatherNameDuplicates(FileBaseScan& scan, NameDuplicates& names, cons
   return outcome;
 }
 
-ContentDuplicates FindContentDuplicates(const ScanProgress& progress, const ContentGoOn& goOn) {
+ContentDuplicates FindContentDuplicates(FileBaseScan& scan, const ScanProgress& progress, const ContentGoOn& goOn) {
   ContentDuplicates out;
   std::vector<uint32_t> directoryOf;
-  FileBaseScan scan(ScanOptions{.directories = true, .sizes = false});
   DiskFileVisitor visitor(out, directoryOf, progress);
   out.scan = scan.Run(visitor);
   if (!out.scan.complete) {

@@ -21,8 +21,11 @@ struct ContentDuplicates {
   bool stopped = false;                       // the scan or the comparison was stopped
 };
 
+// The scan's options for the files on disk: the directories read, no size asked.
+inline ScanOptions WithDirectories() { return ScanOptions{.directories = true, .sizes = false}; }
+
 // The listed files (not deleted) found on disk in their path directories as
-// the check finds them, symbolic links left out, compared by content.
-// Groups whose files all have one name (in any letter case) are left to the
-// duplicates by name.
-ContentDuplicates FindContentDuplicates(const ScanProgress& progress, const ContentGoOn& goOn);
+// the check finds them (scan of WithDirectories()), symbolic links left out,
+// compared by content. Groups whose files all have one name (in any letter
+// case) are left to the duplicates by name.
+ContentDuplicates FindContentDuplicates(FileBaseScan& scan, const ScanProgress& progress, const ContentGoOn& goOn);

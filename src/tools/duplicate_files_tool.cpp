@@ -102,7 +102,8 @@ class DuplicateList : public ResultListSource {
   void ComputeContents() {
     ClearStatusArea();
     TextColor(7);
-    const ContentDuplicates found = FindContentDuplicates(ShowScanProgress, ShowContentProgress);
+    FileBaseScan disk(WithDirectories());
+    const ContentDuplicates found = FindContentDuplicates(disk, ShowScanProgress, ShowContentProgress);
     contents = Kind{};
     contents.computed = true;
     contents.stopped = found.stopped;
