@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/key_script.h"
 #include "screen/screen_ops.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
@@ -85,4 +87,21 @@ void StartProgramOn(const std::string& dir, bool plover, const std::string& prog
   TextColor(7);
   TextBackground(0);
   ClearStatusArea();
+}
+
+void ScriptKeys(const std::string& first, std::vector<std::function<std::string()>> steps) {
+  struct Chain {
+    static void From(std::shared_ptr<std::vector<std::function<std::string()>>> s, size_t i) {
+      if (i >= s->size()) return;
+      OnKeyScriptDry([s, i] {
+        size_t next = i;
+        std::string keys;
+        while (keys.empty() && next < s->size()) keys = (*s)[next++]();
+        From(s, next);
+        PushKeys(keys);
+      });
+    }
+  };
+  Chain::From(std::make_shared<std::vector<std::function<std::string()>>>(std::move(steps)), 0);
+  PushKeys(first);
 }

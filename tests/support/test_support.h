@@ -1,6 +1,8 @@
 // Small helpers the tests share: temporary directories and host files.
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 // A new empty directory under /tmp; the caller removes it with RemoveTree.
 std::string MakeTempDir();
@@ -23,3 +25,9 @@ std::string BuildDir();
 // unset, discovery, the program taken to lie in `programDir`, the title
 // screen shown and the status area cleared.
 void StartProgramOn(const std::string& dir, bool plover, const std::string& programDir);
+
+// Keys in steps: the first are pushed at once, each later step runs when the
+// program has used up the keys before (it looks at the screen or changes the
+// files "while the operator reads") and gives the next keys; a step with no
+// keys hands straight on to the next.
+void ScriptKeys(const std::string& first, std::vector<std::function<std::string()>> steps);
