@@ -21,6 +21,7 @@ constexpr uint32_t HeaderBlockRecords = 2048;  // 256 KB a read
 // Held directories keep their handles for the sizes; beyond this many at
 // once they give them up (a base whose last area names every path).
 constexpr size_t HandleLimit = 32;
+constexpr size_t NumberLimit = 65535;
 
 // A record file read whole; a missing one reads as empty. Any other failure
 // is the run-time error, as for every data file the program cannot read.
@@ -31,7 +32,7 @@ bool ReadWholeFile(const ShortString& name, std::vector<Record>& out, bool missi
   const int err = OpenFile(f, name, OpenMode::ReadDenyNone, Record::size);
   if (missingIsEmpty && (err == DosErr::FileNotFound || err == DosErr::PathNotFound)) return false;
   if (err != 0) ThrowRunTimeError(err, "opening", name);
-  out.resize(size_t(FileSizeRecords(f)));
+  out.resize(std::min<size_t>(size_t(FileSizeRecords(f)), NumberLimit));
   out.resize(BlockRead(f, out.data(), uint32_t(out.size())));
   CloseFile(f);
   return true;
@@ -179,10 +180,11 @@ void FileBaseScan::WalkArea(ScanVisitor& visitor, uint16_t number) {
       ScanEntry& e = entries[i];
       e.index = first + i;
       e.record = &block[i];
-      if (!options.directories) continue;
       const uint16_t p = block[i].pathNumber();
       e.pathProblem = ProblemOf(p);
       if (e.pathProblem != PathProblem::None) continue;
+      e.path = &paths[p - 1];
+      if (!options.directories) continue;
       ScanDirectory& d = directories[size_t(directoryOfPath[p - 1])];
       e.directory = &d;
       // A deleted entry names nothing: its directory is not read for it.

@@ -47,6 +47,7 @@ struct ScanEntry {
   uint64_t index = 0;                       // record index in the area's header file
   const FileHeaderRecord* record = nullptr;
   PathProblem pathProblem = PathProblem::None;
+  const FilePathRecord* path = nullptr;      // the record its path number names, when used
   const ScanDirectory* directory = nullptr;  // of its path (also when that could not be read)
   int64_t onDisk = -1;    // its listing entry; -1 when not there, deleted or the directory unread
   bool present = false;   // onDisk is a regular file (or a link, when sizes are not asked for)
@@ -84,7 +85,7 @@ class ScanVisitor {
 };
 
 struct ScanOptions {
-  bool directories = true;  // join the entries with their directories
+  bool directories = true;  // join the entries with their directories (the path records always)
   bool sizes = true;        // and ask the size of each file found there
 };
 
@@ -100,6 +101,7 @@ class FileBaseScan {
   // Reads FILES.EZY, FILEPATH.EZY and FILEGRP.EZY from SystemPath and walks
   // the areas. A FILES.EZY that cannot be read is the run-time error; a
   // missing FILEPATH.EZY or FILEGRP.EZY reads as one without records.
+  // Numbers are 16-bit: records past the 65,535th are not reached.
   ScanOutcome Run(ScanVisitor& visitor);
 
   const std::vector<FileAreaRecord>& Areas() const { return areas; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "panes/cursor_bar.h"
+#include "panes/entry_details.h"
 #include "panes/pane_open.h"
 #include "bbsdata/installation.h"
 
@@ -67,5 +68,7 @@ void FileManagerAt(uint16_t area, uint64_t entry) {
     PageAt(index, list.lastIndex, list.topIndex, list.cursorLine);
     ListAndDraw(list);
   }
+  // The entry is what the operator came for: its details at once.
+  ShowEntryDetails(Panes[0]);
   RunManagerOnOpenPanes(FileManagerTable);
 }

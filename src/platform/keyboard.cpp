@@ -100,6 +100,12 @@ uint8_t ReadKey() {
   return b;
 }
 
+bool PeekKey(uint8_t& byte) {
+  if (!KeyPressed()) return false;
+  byte = Queue.front().byte;
+  return true;
+}
+
 void WaitForKey() {
   while (!KeyPressed()) WaitForInput();
 }

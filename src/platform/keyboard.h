@@ -9,6 +9,9 @@
 bool KeyPressed();
 // The next byte; blocks (presenting the screen first) when none is ready.
 uint8_t ReadKey();
+// The next byte without taking it; false when none is ready (never blocks).
+// Long operations look for an Esc this way and leave other typed keys queued.
+bool PeekKey(uint8_t& byte);
 // Blocks until input, a resize or a timeout arrives; presents the screen first.
 // An idle program uses no CPU.
 void WaitForInput();

@@ -114,8 +114,10 @@ class CheckVisitor : public ScanVisitor {
       if (i >= 0) skip[size_t(i)] = true;
     }
     std::vector<size_t> extra;
+    // Names starting with "." are hidden files, which DOS and the BBS never see.
     for (size_t i = 0; i < d.listing.Count(); ++i)
-      if (d.listing.Kind(i) == ListedKind::File && !d.named[i] && !skip[i]) extra.push_back(i);
+      if (d.listing.Kind(i) == ListedKind::File && !d.named[i] && !skip[i] && d.listing.Name(i)[0] != '.')
+        extra.push_back(i);
     std::sort(extra.begin(), extra.end(), [&](size_t a, size_t b) { return d.listing.Name(a) < d.listing.Name(b); });
     for (size_t i : extra) {
       Finding f = Of(FindingKind::Extra, 0, d.paths.front());

@@ -24,10 +24,8 @@ void ShowProgress(uint8_t row, const ShortString& text) {
 }
 
 bool EscapeTyped() {
-  while (KeyPressed()) {
-    const uint8_t key = ReadKey();
-    if (key == 27) return true;
-    if (key == 0 && KeyPressed()) ReadKey();
-  }
-  return false;
+  uint8_t key = 0;
+  if (!PeekKey(key) || key != 27) return false;
+  ReadKey();
+  return true;
 }

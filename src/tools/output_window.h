@@ -10,7 +10,6 @@
 void ShowOutputLine(const ShortString& text);
 // Writes a progress line at (20, row) of the status area.
 void ShowProgress(uint8_t row, const ShortString& text);
-// True when Esc was typed since the last look, for a long run that Esc
-// stops; other keys typed meanwhile are dropped, what follows the run being
-// something new to look at first.
+// True (and the Esc taken) when the next typed key is Esc, for a long run
+// that Esc stops; keys typed ahead of it stay for what follows the run.
 bool EscapeTyped();

@@ -218,6 +218,8 @@ const Script Scripts[] = {
     {"ProtUserApplReading",
      Menu(3) + Browse + F1 + Esc + Times(6, F2 + Down + Enter + Browse) + Tab + F2 + Enter + F10 + Esc, true},
     {"SavedBatchList", Tool(10) + Times(6, Space) + Esc + Esc + Esc, true},
+    // The check against the disk: its list, an entry in the file manager, a fix declined.
+    {"FileBaseCheck", Tool(8) + Browse + Enter + F10 + Down + Enter + F10 + "ON" + "BN" + "SN" + Esc + Esc + Esc, true},
     // Writing: each entry operation on each kind that has it.
     {"FileManagerGroupsWriting", Menu(1) + Down + F5 + Down + F6 + "e" + Enter + Esc + F8 + Esc, false},
     {"FileManagerAreasWriting",

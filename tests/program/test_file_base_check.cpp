@@ -22,6 +22,7 @@
 
 #include "bbsdata/records.h"
 #include "journal/undo_journal.h"
+#include "platform/fault_injection.h"
 #include "panes/pane.h"
 #include "platform/key_script.h"
 #include "platform/keyboard.h"
@@ -312,6 +313,80 @@ TEST_F(FileBaseCheckTest, AStoppedCheckKeepsWhatItFoundAndNoFilesItCouldNotFinis
   EXPECT_EQ(whole.findings.size(), Expected().size());
 }
 
+// A path record naming another's directory, what the check does not look at,
+// and the scan's one read of each directory with no more held than the areas need.
+TEST_F(FileBaseCheckTest, SharedDirectoriesAndWhatIsNotLookedAt) {
+  RemoveTree(dir);
+  options.plantFindings = false;
+  Write();
+  auto records = [&](const std::string& name, size_t size) {
+    const std::string bytes = ReadHostFile(Host(name));
+    std::vector<std::string> out;
+    for (size_t at = 0; at + size <= bytes.size(); at += size) out.push_back(bytes.substr(at, size));
+    return out;
+  };
+  std::vector<std::string> paths = records("FILEPATH.EZY", 256);
+  auto hostOf = [](const std::string& pathRecord) {
+    std::string text = pathRecord.substr(1, uint8_t(pathRecord[0]));
+    text = text.substr(2);  // "Z:"
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  };
+  // Path 15 (free: area 15 is) names area 19's directory through a link of
+  // another name, and one of area 19's entries is listed under it: its file
+  // is neither missing nor extra.
+  ASSERT_EQ(symlink(hostOf(paths[18]).c_str(), Host("ALIAS").c_str()), 0);
+  FilePathRecord alias;
+  alias.setPathText(SampleDosDirectory(dir) + "ALIAS\\");
+  paths[14].assign(reinterpret_cast<const char*>(alias.data()), 256);
+  std::string all;
+  for (const std::string& p : paths) all += p;
+  WriteHostFile(Host("FILEPATH.EZY"), all);
+  FileHeaderRecord moved = Header(19, 0);
+  moved.setPathNumber(15);
+  PutHeader(19, 0, moved);
+  // Deleted, an entry names nothing: its file on disk is extra. Offline, it is not missing.
+  FileHeaderRecord deleted = Header(18, 0);
+  deleted.setEntryFlags(uint8_t(deleted.entryFlags() | FileHeaderRecord::DeletedBit));
+  PutHeader(18, 0, deleted);
+  FileHeaderRecord offline = Header(18, 1);
+  offline.setEntryFlags(uint8_t(offline.entryFlags() | 0x04));
+  PutHeader(18, 1, offline);
+  const std::string dir18 = hostOf(records("FILEPATH.EZY", 256)[17]);
+  ASSERT_TRUE(fs::remove(dir18 + offline.fileName()));
+  // Hidden files, links and directories are not looked at; a plain file is.
+  const std::string dir19 = hostOf(paths[18]);
+  WriteHostFile(dir19 + ".hidden", "x");
+  MakeHostDirs(dir19 + "SUBDIR");
+  ASSERT_EQ(symlink("FILES.BBS", (dir19 + "LINK.ZIP").c_str()), 0);
+  WriteHostFile(dir19 + "REAL.ZIP", "x");
+
+  StartProgramOn(dir, false, BuildDir());
+  CountFileOps();
+  const CheckReport r = RunFileBaseCheck({}, PackedToday());
+  const uint64_t reads = FileOpCount(FileOp::Search);
+  std::vector<std::string> got;
+  for (const Finding& f : r.findings) got.push_back(std::string(FindingWord(f.kind)) + " " + f.file);
+  EXPECT_EQ(got, (std::vector<std::string>{"EXTRA " + deleted.fileName(), "EXTRA REAL.ZIP"}));
+
+  struct Held : ScanVisitor {
+    size_t most = 0;
+    void AreaEnd(const FileBaseScan& scan, const ScanArea&) override {
+      size_t n = 0;
+      for (const ScanDirectory& d : scan.Directories()) n += d.state == ScanDirectory::State::Held ? 1 : 0;
+      most = std::max(most, n);
+    }
+  } held;
+  FileBaseScan scan;
+  ASSERT_TRUE(scan.Run(held).complete);
+  std::set<std::string> distinct;
+  for (const FilePathRecord& p : scan.Paths())
+    if (!p.pathText().empty() && p.pathText().find("ALIAS") == std::string::npos) distinct.insert(p.pathText());
+  EXPECT_EQ(scan.Directories().size(), distinct.size()) << "the link leads to a directory already there";
+  EXPECT_EQ(reads, distinct.size()) << "one read of each directory";
+  EXPECT_LE(held.most, 2u) << "an area's own directory and the upload path's";
+}
+
 // ---------------------------------------------------------------- the fixes
 
 TEST_F(FileBaseCheckTest, EachFixChangesOnlyItsBitOrFieldAndUndoesAsOneOperation) {
@@ -369,6 +444,26 @@ TEST_F(FileBaseCheckTest, FixesOfOneRunAreOneOperation) {
   for (const char* kind : {"MISSING\t", "SIZE\t", "BACK\t"}) EXPECT_EQ(after.find(kind), std::string::npos) << kind;
 }
 
+TEST_F(FileBaseCheckTest, AFixThatCannotWriteEveryEntryChangesNothing) {
+  // A second missing file, in area 19, whose list may not be written: the
+  // fix of area 10's entry is taken back when area 19 refuses.
+  const FileHeaderRecord second = Header(19, 2);
+  const std::string path19 = ReadHostFile(Host("FILEPATH.EZY")).substr(18 * 256, 256);
+  std::string host = path19.substr(3, uint8_t(path19[0]) - 2);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  ASSERT_EQ(second.pathNumber(), 19);
+  ASSERT_TRUE(fs::remove(host + second.fileName()));
+  ASSERT_EQ(chmod(HeaderFile(19).c_str(), 0444), 0);
+  const Snapshot before = Take(dir);
+  const Outcome o = Check({"--mark-offline"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("nothing changed: read-only file"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("FLH00019.BBS"), std::string::npos) << o.err;
+  EXPECT_NE(o.out.find("MISSING\t19\t"), std::string::npos) << "the findings are printed all the same";
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+  chmod(HeaderFile(19).c_str(), 0644);
+}
+
 // ---------------------------------------------------------------- the tool
 
 TEST_F(FileBaseCheckTest, ToolListsTheFindingsAndShowsAnEntryInTheFileManager) {
@@ -388,7 +483,8 @@ TEST_F(FileBaseCheckTest, ToolListsTheFindingsAndShowsAnEntryInTheFileManager) {
         const Pane& left = Panes[0];
         inManager = left.kind == FileList && left.savedTopIndex + left.savedCursorLine + 1 == size.area &&
                     left.topIndex + left.cursorLine == size.entry && Panes[1].kind == FileAreas &&
-                    Text(3, 12 + left.cursorLine, 12) == PadRight(size.file, 12);
+                    Text(3, 12 + left.cursorLine, 12) == PadRight(size.file, 12) &&
+                    Text(30, 4, 12) == PadRight(size.file, 12);  // its details, at once
         return F10;
       },
       [&] {
