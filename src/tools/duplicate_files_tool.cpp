@@ -39,7 +39,7 @@ bool ShowContentProgress(const ContentProgress& p) {
 // One kind's results as the list keeps them.
 struct Kind {
   struct Line {
-    FoundFile file;
+    FoundFile file{};
     uint32_t groupSize = 0;  // on a group's first line, else 0
   };
   std::vector<Line> lines;     // the first MaxResultLines
@@ -132,9 +132,15 @@ void DuplicateFiles() {
   {
     NameDuplicates names;
     const ScanOutcome outcome = GatherNameDuplicates(scan, names, ShowScanProgress);
-    list.names.computed = true;
-    list.names.stopped = !outcome.complete;
-    names.ForEach([&](const FoundFile& f, uint32_t, uint32_t size, bool first) { list.names.Add(f, size, first); });
+    Kind& k = list.names;
+    k.computed = true;
+    k.stopped = !outcome.complete;
+    names.ForEach([&](const FoundFile& f, uint32_t, uint32_t size, bool first) {
+      k.lines.push_back({f, first ? size : 0});
+      return k.lines.size() < MaxResultLines;
+    });
+    k.files = names.FileCount();
+    k.groups = names.GroupCount();
   }
   ShowResultList(list);
 }

@@ -61,14 +61,18 @@ void NameDuplicates::Add(const FileHeaderRecord& header, uint16_t area, uint32_t
   if (header.deleted() || header.Byte(7) == 0 || count_ == Ordinal) return;
   const uint32_t slot = count_ & ((1u << ChunkBits) - 1);
   if (slot == 0) chunks_.push_back(std::make_unique_for_overwrite<FoundFile[]>(size_t(1) << ChunkBits));
-  chunks_.back()[slot] = FoundFile::Of(header, area, index);
+  FoundFile& f = chunks_.back()[slot];
+  f.Take(header, area, index);
+  hashes_.push_back(hash_ ? hash_(f.Name()) : Hash(UpperName(f)));
   ++count_;
 }
 
 void NameDuplicates::Finish() {
   const uint32_t n = count_;
-  std::vector<uint32_t> firstOf(n);  // the first entry with the entry's name (hash, until confirmed)
-  auto hashOf = [&](uint32_t o) { return hash_ ? hash_(File(o).Name()) : Hash(UpperName(File(o))); };
+  // The first entry with the entry's name (with its hash, until confirmed).
+  // Every one is written before it is read, so none is cleared first.
+  const std::unique_ptr<uint32_t[]> firstOf = std::make_unique_for_overwrite<uint32_t[]>(n);
+  auto hashOf = [&](uint32_t o) { return hashes_[o]; };
   {
     // The entries are dealt into buckets by the top bits of their hashes, in
     // file-base order, and each bucket is looked through with a table small
@@ -85,7 +89,7 @@ void NameDuplicates::Finish() {
       sum += size;
       largest = std::max(largest, size);
     }
-    std::vector<uint64_t> dealt(n);  // hash << 32 | entry
+    const std::unique_ptr<uint64_t[]> dealt = std::make_unique_for_overwrite<uint64_t[]>(n);  // hash << 32 | entry
     for (uint32_t o = 0; o < n; ++o) {
       const uint32_t h = hashOf(o);
       dealt[place[bucketOf(h)]++] = uint64_t(h) << 32 | o;
@@ -108,6 +112,7 @@ void NameDuplicates::Finish() {
       at = end;
     }
   }
+  hashes_ = {};
   // The names, entry after entry; a first entry whose hash another name shares is marked.
   for (uint32_t o = 0; o < n; ++o) {
     const uint32_t first = firstOf[o] & Ordinal;

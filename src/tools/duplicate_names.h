@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "bbsdata/records.h"
@@ -27,7 +28,8 @@ class NameDuplicates {
   size_t FileCount() const { return members_.size(); }
   // The groups in file-base order of their first entries, each group's
   // entries next to each other in file-base order: visit(file, group number
-  // from 1, the group's size, whether it is the group's first entry).
+  // from 1, the group's size, whether it is the group's first entry). A
+  // visit that returns false ends the walk (a list that keeps the first few).
   template <typename Visit>
   void ForEach(Visit&& visit) const {
     for (size_t g = 0; g < groupStarts_.size(); ++g) {
@@ -36,7 +38,11 @@ class NameDuplicates {
       for (size_t i = at; i < end; ++i) {
         // The entries of a group lie all over the base: fetch ahead.
         if (i + 16 < members_.size()) __builtin_prefetch(&File(members_[i + 16]));
-        visit(File(members_[i]), uint32_t(g + 1), uint32_t(end - at), i == at);
+        if constexpr (std::is_same_v<decltype(visit(File(0), 0u, 0u, true)), bool>) {
+          if (!visit(File(members_[i]), uint32_t(g + 1), uint32_t(end - at), i == at)) return;
+        } else {
+          visit(File(members_[i]), uint32_t(g + 1), uint32_t(end - at), i == at);
+        }
       }
     }
   }
@@ -49,6 +55,7 @@ class NameDuplicates {
 
   NameHash hash_;
   std::vector<std::unique_ptr<FoundFile[]>> chunks_;
+  std::vector<uint32_t> hashes_;  // of each entry's name, taken while it is at hand
   uint32_t count_ = 0;
   // After Finish: the entries of the groups, group after group, and where each group starts.
   std::vector<uint32_t> members_;
