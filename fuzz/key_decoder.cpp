@@ -2,9 +2,11 @@
 // arbitrary times, as the keyboard loop drives it. Promises checked: an
 // extended key always arrives whole (0 and its scan code together); pasted
 // text holds only CR and glyph bytes; at most two DOS bytes per terminal byte;
-// nothing is overdue after a Tick at its deadline (the key wait would spin);
-// and, with every read at the same moment, how the bytes are split into reads
-// does not change the keys.
+// a mouse event is for a cell of the 80 x 25 screen; nothing is overdue after
+// a Tick at its deadline (the key wait would spin); with every read at the
+// same moment, how the bytes are split into reads does not change the keys or
+// the mouse events; and whatever came before, a click reported once all of it
+// has settled is that one click and no key.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,17 @@ void CheckKeys(const std::string& out, size_t from, const std::string& context) 
   }
 }
 
+void CheckMice(KeyDecoder& d, std::string& mice, const std::string& context) {
+  KeyDecoder::Mouse m;
+  while (d.TakeMouse(m)) {
+    FUZZ_CHECK(m.event.x >= 1 && m.event.x <= 80 && m.event.y >= 1 && m.event.y <= 25,
+               "a mouse event off the screen after " + context);
+    mice += char('0' + int(m.event.kind));
+    mice += char(m.event.x);
+    mice += char(m.event.y);
+  }
+}
+
 void CheckPaste(KeyDecoder& d, std::string& pasted) {
   std::string text;
   if (!d.TakePaste(text)) return;
@@ -44,7 +57,8 @@ void CheckPaste(KeyDecoder& d, std::string& pasted) {
 // empty read is the key wait's timeout.
 void RunTimed(TerminalFamily family, int escDelay, const std::vector<Read>& reads, size_t inputBytes) {
   KeyDecoder d(family, escDelay);
-  std::string out, pasted, log;
+  std::string out, pasted, mice, log;
+  int64_t last = 0;
   for (const Read& r : reads) {
     size_t before = out.size();
     if (!r.bytes.empty()) d.Feed(r.bytes, r.at, out);
@@ -52,15 +66,27 @@ void RunTimed(TerminalFamily family, int escDelay, const std::vector<Read>& read
     log += "[" + std::to_string(r.at) + "ms " + Escaped(r.bytes) + "]";
     CheckKeys(out, before, log);
     CheckPaste(d, pasted);
+    CheckMice(d, mice, log);
     FUZZ_CHECK(d.MsUntilDeadline(r.at) != 0, "something overdue right after a Tick: " + log);
+    last = r.at;
   }
   FUZZ_CHECK(out.size() <= 2 * inputBytes, "more keys than bytes: " + Escaped(out) + " from " + log);
+  // Everything settles (a paste's silence, a lone Esc, a cut sequence), then a click comes.
+  d.Tick(last + 5000, out);
+  CheckPaste(d, pasted);
+  CheckMice(d, mice, log);
+  std::string after, clicked;
+  d.Feed("\x1b[<0;7;3M\x1b[<0;7;3m", last + 10000, after);
+  d.Tick(last + 20000, after);
+  CheckMice(d, clicked, log);
+  FUZZ_CHECK(after.empty(), "a click after " + log + " gave the keys " + Escaped(after));
+  FUZZ_CHECK(clicked == std::string("0\x07\x03"), "a click after " + log + " was not one click at 7,3");
 }
 
 // All reads at one moment, resolved at the end: the split must not matter.
 void RunSplit(TerminalFamily family, int escDelay, const std::vector<Read>& reads) {
   KeyDecoder split(family, escDelay), whole(family, escDelay);
-  std::string outSplit, outWhole, pastedSplit, pastedWhole, all, log;
+  std::string outSplit, outWhole, pastedSplit, pastedWhole, miceSplit, miceWhole, all, log;
   for (const Read& r : reads) {
     split.Feed(r.bytes, 0, outSplit);
     all += r.bytes;
@@ -68,11 +94,14 @@ void RunSplit(TerminalFamily family, int escDelay, const std::vector<Read>& read
   }
   split.Tick(1000000, outSplit);
   CheckPaste(split, pastedSplit);
+  CheckMice(split, miceSplit, log);
   whole.Feed(all, 0, outWhole);
   whole.Tick(1000000, outWhole);
   CheckPaste(whole, pastedWhole);
+  CheckMice(whole, miceWhole, log);
   CheckKeys(outSplit, 0, log);
   FUZZ_CHECK(outSplit == outWhole, "the reads " + log + " gave " + Escaped(outSplit) + ", at once " + Escaped(outWhole));
+  FUZZ_CHECK(miceSplit == miceWhole, "the reads " + log + " gave other mouse events than at once");
   FUZZ_CHECK(pastedSplit == pastedWhole,
              "the reads " + log + " pasted " + Escaped(pastedSplit) + ", at once " + Escaped(pastedWhole));
 }

@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "screen/line_edit.h"
+#include "screen/list_mouse.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
 #include "bbsdata/installation.h"
@@ -197,6 +198,20 @@ void PlainLabel(const FieldDescriptor& d, size_t row) {
   WriteAt(3, uint8_t(3 + row), PadRight(d.label, 16));
 }
 
+// The field rows as a list inside the box: a click puts the cursor on a
+// field, a double-click is Enter, the wheel scrolls; the rest of the box and
+// everything outside it take no click.
+std::string FieldMouseKeys(const FieldPage& page, const MouseEvent& event) {
+  MouseList rows;
+  rows.x1 = 3;
+  rows.x2 = 78;
+  rows.y1 = 3;
+  rows.lines = 21;
+  rows.entries = int(page.lastRow) + 1;
+  rows.cursor = int(page.cursorRow);
+  return ListKeys(rows, event).value_or("");
+}
+
 void RunFieldLoop(const std::vector<FieldDescriptor>& fields, std::vector<uint8_t>& record) {
   FieldPage page = FirstFieldPage(fields.size());
   RecordView view{record.data(), record.size()};
@@ -205,7 +220,7 @@ void RunFieldLoop(const std::vector<FieldDescriptor>& fields, std::vector<uint8_
   RedrawFieldPage(0, page.lastRow + 1, fields, view);
   HighlightLabel(fields[0], 0);
   for (;;) {
-    WaitForKey();
+    WaitForKey([&page](const MouseEvent& event) { return FieldMouseKeys(page, event); });
     uint8_t key = ReadKey();
     const FieldDescriptor* current = &fields[page.topField + page.cursorRow];
     PlainLabel(*current, page.cursorRow);

@@ -4,6 +4,7 @@
 #include "panes/pane.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "screen/list_mouse.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
 #include "bbsdata/installation.h"
@@ -41,7 +42,17 @@ uint8_t KindChooser(uint8_t currentKind, uint8_t column) {
   uint8_t result = currentKind;
   for (;;) {
     WriteItem(column, row, selected, 0, 7);
-    WaitForKey();
+    // The items as the panes take the mouse; the greyed legend takes none.
+    WaitForKey([&](const MouseEvent& event) {
+      MouseList list;
+      list.x1 = column;
+      list.x2 = uint8_t(column + 37);
+      list.y1 = 12;
+      list.lines = int(PaneLineCount);
+      list.entries = int(items.size());
+      list.cursor = int(row);
+      return ListKeys(list, event).value_or("");
+    });
     uint8_t key = ReadKey();
     WriteItem(column, row, selected, 7, 0);
     if (key >= 'a' && key <= 'z') key = uint8_t(key - 'a' + 'A');

@@ -1,4 +1,5 @@
-// The managers' shared key loop: cursor bar, one byte, its action, details.
+// The managers' shared key loop: cursor bar, one byte, its action, details;
+// a mouse event is first turned into the bytes of the keys it stands for.
 #include "managers/manager_loop.h"
 
 #include <functional>
@@ -13,8 +14,10 @@
 #include "panes/pane_open.h"
 #include "panes/entry_details.h"
 #include "panes/pane_movement.h"
+#include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "screen/key_legend.h"
 #include "screen/screen_ops.h"
 
 namespace {
@@ -135,6 +138,20 @@ bool Act(const ManagerTable& table, ManagerAction action) {
   return true;
 }
 
+// A click on a pane line is the keys that make that pane active (Left or
+// Right) and take its cursor there; the wheel moves the cursor of the pane
+// under the pointer; the legend's names are their keys.
+std::string ManagerMouseKeys(const MouseEvent& event) {
+  if (event.y == LegendRow) return LegendKeys(event);
+  for (uint8_t p = 0; p < 2; ++p) {
+    std::optional<std::string> keys = ListKeys(PaneMouseList(Panes[p]), event);
+    if (!keys) continue;
+    if (p == ActivePane) return *keys;
+    return std::string(1, '\0') + char(p == 0 ? Scan::Left : Scan::Right) + *keys;
+  }
+  return "";
+}
+
 }  // namespace
 
 ManagerAction ActionForKey(const ManagerTable& table, uint8_t byte) {
@@ -171,7 +188,7 @@ void RunManagerOnOpenPanes(const ManagerTable& table) {
     DrawCursorBar(Active());
     // Typed-ahead keys may be handled back to back: no bar, no details between them.
     do {
-      WaitForKey();
+      WaitForKey(ManagerMouseKeys);
       uint8_t key = ReadKey();
       RemoveCursorBar(Active());
       if (!Act(table, ActionForKey(table, key))) {
@@ -179,7 +196,7 @@ void RunManagerOnOpenPanes(const ManagerTable& table) {
         ClosePane(Panes[OtherPane(ActivePane)]);
         return;
       }
-    } while (!table.detailsAfterEveryKey && KeyPressed());
+    } while (!table.detailsAfterEveryKey && KeyPressed(ManagerMouseKeys));
     ShowEntryDetails(Active());
   }
 }

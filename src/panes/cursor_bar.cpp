@@ -38,3 +38,14 @@ void DrawPaneLines(const Pane& pane) {
     if (i == pane.cursorLine) TextColor(7);
   }
 }
+
+MouseList PaneMouseList(const Pane& pane) {
+  MouseList list;
+  list.x1 = pane.column;
+  list.x2 = uint8_t(pane.column + 37);
+  list.y1 = 12;
+  list.lines = int(PaneLineCount);
+  list.entries = pane.kind == None ? 0 : std::min(int(PaneLineCount), int(pane.lastIndex) - int(pane.topIndex) + 1);
+  list.cursor = pane.cursorLine;
+  return list;
+}

@@ -3,6 +3,7 @@
 // and relisting a moved page.
 #pragma once
 #include "panes/pane.h"
+#include "screen/list_mouse.h"
 
 void DrawCursorBar(const Pane& pane);
 void RemoveCursorBar(const Pane& pane);
@@ -10,3 +11,5 @@ void MarkCursorLine(const Pane& pane);
 void ListAndDraw(Pane& pane);
 // The ten lines at the pane's column, the cursor line in white.
 void DrawPaneLines(const Pane& pane);
+// The ten lines as the mouse finds them; a pane showing nothing has no entry.
+MouseList PaneMouseList(const Pane& pane);

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends for keys into the DOS keyboard's byte
-// stream. Sequences are recognised by their structure (CSI, SS3, the
-// modifier parameters and the rxvt suffixes), never by terminfo key names.
+// stream, and its mouse reports into mouse events kept apart from the keys.
+// Sequences are recognised by their structure (CSI, SS3, the modifier
+// parameters and the rxvt suffixes), never by terminfo key names.
 #include "platform/key_decoder.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -21,6 +23,12 @@ constexpr int PasteSilenceMs = 1000;
 // An unfinished ESC [ or ESC O is almost surely a sequence split by the
 // transport, so it is given longer than a lone Esc before being dropped.
 constexpr int SequenceDelayMs = 300;
+// The rest of a mouse report that its deadline cut off is still taken for
+// that report (and dropped) when it comes within this time of the read
+// that brought its start.
+constexpr int MouseTailMs = 1000;
+// The parameters of an SGR mouse report: three numbers of a few digits.
+constexpr size_t SgrParamsMax = 20;
 
 struct Mods {
   bool shift = false, alt = false, ctrl = false;
@@ -243,6 +251,60 @@ std::optional<char32_t> Utf8Decode(std::string_view s, int len) {
   return cp;
 }
 
+// How many bytes of `more` go on with the mouse report that `cut` begins
+// (ESC [ < parameters M or m, or ESC [ M and three bytes); `complete` when
+// they end it.
+size_t MouseTailLength(std::string_view cut, std::string_view more, bool& complete) {
+  std::string r(cut);
+  complete = false;
+  size_t used = 0;
+  for (; used < more.size(); ++used) {
+    char c = more[used];
+    bool fits;
+    if (r.size() == 1) {
+      fits = c == '[';
+    } else if (r.size() == 2) {
+      fits = c == '<' || c == 'M';
+    } else if (r[2] == 'M') {
+      fits = uint8_t(c) >= 0x20;
+    } else if (c == 'M' || c == 'm') {
+      complete = true;
+      return used + 1;
+    } else {
+      bool digit = c >= '0' && c <= '9';
+      bool separator = c == ';' && std::count(r.begin(), r.end(), ';') < 2;
+      fits = (digit || separator) && r.size() - 3 < SgrParamsMax;
+    }
+    if (!fits) return used;
+    r += c;
+    if (r[2] == 'M' && r.size() == 6) {
+      complete = true;
+      return used + 1;
+    }
+  }
+  return used;
+}
+
+// The numbers of an SGR mouse report's parameters ("0;12;5"): exactly three,
+// digits only. False when malformed.
+bool SgrNumbers(std::string_view p, std::array<int, 3>& v) {
+  size_t n = 0;
+  size_t digits = 0;
+  v = {};
+  for (char c : p) {
+    if (c == ';') {
+      if (digits == 0 || ++n == 3) return false;
+      digits = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits > 6) return false;
+      v[n] = v[n] * 10 + (c - '0');
+    } else {
+      return false;
+    }
+  }
+  return n == 2 && digits > 0;
+}
+
 }  // namespace
 
 TerminalFamily FamilyForTerm(const char* term) {
@@ -260,6 +322,9 @@ void KeyDecoder::Reset() {
   paste_ = PasteState::None;
   pasteRaw_.clear();
   pasteDone_.clear();
+  mouseDone_.clear();
+  mouseCut_.clear();
+  lastPressValid_ = false;
   lastFeedMs_ = 0;
 }
 
@@ -269,6 +334,7 @@ void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs, std::string& out) {
     if (crEndedRead_ && bytes[0] == '\n' && nowMs - lastFeedMs_ <= SequenceDelayMs) bytes.remove_prefix(1);
     crEndedRead_ = false;
   }
+  if (!mouseCut_.empty()) bytes.remove_prefix(SwallowLateMouseTail(bytes, nowMs));
   // A runaway sequence cut off by a read goes on in the next, unless that comes too late to belong to it.
   if (inRunaway_ && nowMs - lastFeedMs_ > SequenceDelayMs) inRunaway_ = false;
   lastFeedMs_ = nowMs;
@@ -315,6 +381,71 @@ bool KeyDecoder::TakePaste(Paste& paste) {
   paste = std::move(pasteDone_.front());
   pasteDone_.pop_front();
   return true;
+}
+
+bool KeyDecoder::TakeMouse(Mouse& mouse) {
+  if (mouseDone_.empty()) return false;
+  mouse = mouseDone_.front();
+  mouseDone_.pop_front();
+  return true;
+}
+
+// A mouse report cut off at its deadline was dropped; its rest, arriving
+// now, is dropped too rather than typed (";" alone would open the help).
+size_t KeyDecoder::SwallowLateMouseTail(std::string_view bytes, int64_t nowMs) {
+  if (bytes.empty()) return 0;
+  std::string cut = std::move(mouseCut_);
+  mouseCut_.clear();
+  if (nowMs - lastFeedMs_ > MouseTailMs) return 0;
+  // After a lone Esc only a read that goes on as a report's start is its rest.
+  if (cut.size() == 1 && !(bytes.size() >= 2 && bytes[0] == '[' && (bytes[1] == '<' || bytes[1] == 'M'))) return 0;
+  bool complete = false;
+  size_t used = MouseTailLength(cut, bytes, complete);
+  if (!complete && used == bytes.size()) mouseCut_ = cut + std::string(bytes);
+  return used;
+}
+
+void KeyDecoder::DecodeSgrMouse(std::string_view params, uint8_t final, const std::string& out) {
+  std::array<int, 3> v;
+  if (!SgrNumbers(params.substr(1), v)) return;
+  if (final == 'm') return;  // a release
+  const int b = v[0], x = v[1], y = v[2];
+  if (x < 1 || x > ScreenCols || y < 1 || y > ScreenRows) return;
+  if (b & 32) return;  // motion: a drag, or the pointer moving
+  MouseKind kind;
+  const int button = b & 3;  // Shift, Alt and Ctrl (4, 8, 16) change nothing
+  if (b & 128) {             // buttons 8 to 11
+    lastPressValid_ = false;
+    return;
+  }
+  if (b & 64) {
+    lastPressValid_ = false;
+    if (button > 1) return;  // the wheel sideways
+    kind = button == 0 ? MouseKind::WheelUp : MouseKind::WheelDown;
+  } else if (button == 0) {
+    const int64_t t = lastFeedMs_;
+    bool twice = lastPressValid_ && lastPressX_ == x && lastPressY_ == y && t >= lastPressMs_ &&
+                 t - lastPressMs_ <= DoubleClickMs;
+    // A third press starts a new pair, so a double-click acts once.
+    lastPressValid_ = !twice;
+    lastPressX_ = uint8_t(x);
+    lastPressY_ = uint8_t(y);
+    lastPressMs_ = t;
+    kind = twice ? MouseKind::DoubleClick : MouseKind::Click;
+  } else {
+    lastPressValid_ = false;  // the middle or right button
+    return;
+  }
+  if (mouseDone_.size() < 64) mouseDone_.push_back({{kind, uint8_t(x), uint8_t(y)}, out.size()});
+}
+
+size_t KeyDecoder::DecodeX10Mouse(std::string_view s, size_t m, bool flush) {
+  size_t k = m + 1;
+  while (k < s.size() && k < m + 4 && uint8_t(s[k]) >= 0x20) ++k;
+  if (k == m + 4 || k < s.size()) return k;  // whole, or broken off by a control byte
+  if (!flush) return 0;
+  mouseCut_ = std::string(s.substr(0, k));
+  return k;
 }
 
 bool KeyDecoder::TakePaste(std::string& text) {
@@ -455,6 +586,7 @@ size_t KeyDecoder::DecodeEscape(std::string_view s, bool flush, std::string& out
   if (s.size() == 1) {
     if (!flush) return 0;
     out += '\x1b';
+    mouseCut_ = "\x1b";
     return 1;
   }
   uint8_t c = uint8_t(s[1]);
@@ -464,6 +596,11 @@ size_t KeyDecoder::DecodeEscape(std::string_view s, bool flush, std::string& out
     // ESC ESC [ ... is Alt with a sequence; otherwise the first Esc is a key of its own.
     if (s.size() == 2) {
       if (!flush) return 0;
+      out += '\x1b';
+      return 1;
+    }
+    // Esc typed just before a click is a key of its own.
+    if (s[2] == '[' && s.size() >= 4 && (s[3] == '<' || s[3] == 'M')) {
       out += '\x1b';
       return 1;
     }
@@ -489,7 +626,12 @@ size_t KeyDecoder::DecodeEscape(std::string_view s, bool flush, std::string& out
 
 size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, bool alt, bool flush, std::string& out) {
   size_t k = start;
-  if (k == s.size()) return flush ? k : 0;
+  if (k == s.size()) {
+    if (!flush) return 0;
+    mouseCut_ = std::string(s.substr(0, k));
+    return k;
+  }
+  if (s[k] == 'M') return DecodeX10Mouse(s, k, flush);
   if (s[k] == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
     if (k + 1 == s.size()) return flush ? k + 1 : 0;
     uint8_t f = uint8_t(s[k + 1]);
@@ -522,13 +664,20 @@ size_t KeyDecoder::DecodeCsi(std::string_view s, size_t start, bool alt, bool fl
     inRunaway_ = true;
     return k;
   }
-  if (k == s.size()) return flush ? k : 0;
+  const bool sgrMouse = !params.empty() && params[0] == '<';
+  if (k == s.size()) {
+    if (!flush) return 0;
+    if (sgrMouse && k == i0) mouseCut_ = std::string(s.substr(0, k));
+    return k;
+  }
   uint8_t f = uint8_t(s[k]);
   if (f < 0x40 || f > 0x7E) return k;  // broken off: drop what came, read the byte again
   if (k > i0) return k + 1;            // intermediates: nothing a key sends
-  // ESC [ M is no mouse report: the program never turns mouse reporting on,
-  // so whatever follows it is typed.
-  if (!params.empty() && std::strchr("<=>?", params[0])) return k + 1;  // replies, mouse reports
+  if (sgrMouse && (f == 'M' || f == 'm')) {
+    DecodeSgrMouse(params, f, out);
+    return k + 1;
+  }
+  if (!params.empty() && std::strchr("<=>?", params[0])) return k + 1;  // replies
 
   Params p = ParseParams(params);
   if (IsLetterFinal(f)) {

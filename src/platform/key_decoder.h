@@ -1,12 +1,14 @@
 // Turns the bytes a terminal sends for keys into the byte stream the DOS
 // keyboard delivered: characters, or 0 followed by the PC scan code. Pure:
-// bytes and the time go in, DOS bytes and pasted text come out.
+// bytes and the time go in, DOS bytes, pasted text and mouse events come out.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
+
+#include "platform/mouse_event.h"
 
 // The few codes on which terminals disagree: ESC[23~ is F11 to xterm and
 // Shift-F1 to rxvt; the Linux console numbers shifted F-keys from ESC[25~.
@@ -54,6 +56,17 @@ class KeyDecoder {
   bool TakePaste(std::string& text);
   bool InPaste() const { return paste_ != PasteState::None; }
 
+  // A mouse report (SGR form, ESC [ < b ; x ; y M or m) and where it came
+  // among the keys, as for a paste. Reports cut off, malformed or for a cell
+  // off the screen are dropped whole, as is the older X10 form (ESC [ M and
+  // three bytes), which the program never asks for.
+  struct Mouse {
+    MouseEvent event;
+    size_t at = 0;
+  };
+  // The oldest mouse event not yet taken. Returns false when there is none.
+  bool TakeMouse(Mouse& mouse);
+
   void Reset();
   void SetFamily(TerminalFamily f) { family_ = f; }
   void SetEscDelay(int ms) { escDelayMs_ = ms; }
@@ -62,6 +75,9 @@ class KeyDecoder {
   size_t DecodeEscape(std::string_view s, bool flush, std::string& out);
   size_t DecodeCsi(std::string_view s, size_t start, bool alt, bool flush, std::string& out);
   size_t DecodeSs3(std::string_view s, size_t start, bool alt, bool flush, std::string& out);
+  size_t DecodeX10Mouse(std::string_view s, size_t start, bool flush);
+  void DecodeSgrMouse(std::string_view params, uint8_t final, const std::string& out);
+  size_t SwallowLateMouseTail(std::string_view bytes, int64_t nowMs);
   void Process(bool flush, std::string& out);
   void AddPasteBytes(std::string_view raw, std::string& out);
   void FinishPaste(std::string& out);
@@ -79,4 +95,12 @@ class KeyDecoder {
   PasteState paste_ = PasteState::None;
   std::string pasteRaw_;    // UTF-8 of the paste in progress
   std::deque<Paste> pasteDone_;  // finished pastes, oldest first
+  std::deque<Mouse> mouseDone_;  // mouse events not yet taken, oldest first
+  // The start of a mouse report that its deadline cut off (or a lone Esc
+  // resolved as a key): the rest, when it comes late, is no typed key.
+  std::string mouseCut_;
+  // The last left press, for telling a double-click.
+  bool lastPressValid_ = false;
+  uint8_t lastPressX_ = 0, lastPressY_ = 0;
+  int64_t lastPressMs_ = 0;
 };

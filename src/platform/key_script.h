@@ -1,6 +1,7 @@
 // Headless input for tests: the keys a test types, and what happens when
 // its script runs dry. The program itself only throws KeyScriptExhausted.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,3 +19,7 @@ void OnKeyScriptDry(std::function<void()> hook);
 void PushTerminalBytes(const std::string& raw);
 // Headless: a finished bracketed paste of this (CP437) text.
 void PushPaste(const std::string& text);
+// Headless: raw terminal bytes decoded as if read at atMs (steady-clock
+// milliseconds; times must not go back within one script), so that two
+// clicks are a double-click by their times and not by how fast the test runs.
+void PushTerminalBytesAt(const std::string& raw, int64_t atMs);

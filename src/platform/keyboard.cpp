@@ -1,5 +1,6 @@
 // The DOS keyboard on a terminal: a queue of DOS bytes filled by the key
-// decoder, the key wait, and the presenting of the screen around it.
+// decoder, with the pastes and mouse events at their places among them; the
+// key wait, and the presenting of the screen around it.
 #include "platform/keyboard.h"
 #include "platform/key_script.h"
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/key_decoder.h"
@@ -19,11 +21,13 @@ namespace {
 constexpr int ThrottleMs = 50;
 constexpr int64_t Never = std::numeric_limits<int64_t>::min() / 2;
 
-// A DOS byte, or (isPaste) a pasted text waiting at that place among the keys.
+// A DOS byte, or a pasted text or a mouse event waiting at that place among the keys.
+enum class InputKind : uint8_t { Key, Paste, Mouse };
 struct Input {
-  bool isPaste;
-  uint8_t byte;
+  InputKind kind;
+  uint8_t byte = 0;
   std::string text;
+  MouseEvent mouse;
 };
 
 std::deque<Input> Queue;
@@ -37,27 +41,39 @@ int64_t NowMs() {
 }
 
 void Enqueue(const std::string& dos) {
-  for (char c : dos) Queue.push_back({false, uint8_t(c), {}});
+  for (char c : dos) Queue.push_back({InputKind::Key, uint8_t(c), {}, {}});
 }
 
 void EnqueuePaste(std::string text) {
   if (text.empty()) return;
-  if (!Queue.empty() && Queue.back().isPaste) {
+  if (!Queue.empty() && Queue.back().kind == InputKind::Paste) {
     Queue.back().text += text;
   } else {
-    Queue.push_back({true, 0, std::move(text)});
+    Queue.push_back({InputKind::Paste, 0, std::move(text), {}});
   }
 }
 
-// Keys and pastes go into the queue in the order they were typed.
+// Keys, pastes and mouse events go into the queue in the order they came.
 void EnqueueDecoded(const std::string& dos) {
-  size_t done = 0;
+  struct Placed {
+    size_t at;
+    Input input;
+  };
+  std::vector<Placed> placed;
   KeyDecoder::Paste paste;
-  while (Decoder.TakePaste(paste)) {
-    size_t at = std::min(paste.at, dos.size());
+  while (Decoder.TakePaste(paste)) placed.push_back({paste.at, {InputKind::Paste, 0, std::move(paste.text), {}}});
+  KeyDecoder::Mouse mouse;
+  while (Decoder.TakeMouse(mouse)) placed.push_back({mouse.at, {InputKind::Mouse, 0, {}, mouse.event}});
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.at < b.at; });
+  size_t done = 0;
+  for (Placed& p : placed) {
+    size_t at = std::min(p.at, dos.size());
     if (at > done) Enqueue(dos.substr(done, at - done));
     done = std::max(done, at);
-    EnqueuePaste(std::move(paste.text));
+    if (p.input.kind == InputKind::Paste)
+      EnqueuePaste(std::move(p.input.text));
+    else
+      Queue.push_back(std::move(p.input));
   }
   Enqueue(dos.substr(done));
 }
@@ -76,7 +92,19 @@ void PollTerminal(int timeoutMs) {
   Feed(raw, NowMs());
 }
 
-bool KeyNext() { return !Queue.empty() && !Queue.front().isPaste; }
+bool Next(InputKind kind) { return !Queue.empty() && Queue.front().kind == kind; }
+
+// A mouse event is for the screens that ask for it; every other reader drops
+// those ahead of its next key, so a click never answers a question, and one
+// made while a question was up never acts on the screen after it.
+void DropMouseAhead() {
+  while (Next(InputKind::Mouse)) Queue.pop_front();
+}
+
+// Polls the terminal when nothing is queued (never headless: there the script is all).
+void PollIfEmpty() {
+  if (Queue.empty() && !Backend().IsHeadless()) PollTerminal(0);
+}
 
 // A hung-up terminal ends the program quietly. Only the waits look, so a
 // hang-up never cuts a multi-step change in the data files short.
@@ -86,11 +114,39 @@ void EndIfHungUp() {
   std::exit(129);
 }
 
+// The key wait; mouse events and pastes count as input only for a reader that
+// takes them, and those ahead that nobody took are dropped.
+void Wait(bool takesMouse, bool takesPaste) {
+  while ((!takesPaste && Next(InputKind::Paste)) || (!takesMouse && Next(InputKind::Mouse))) Queue.pop_front();
+  PresentNow();
+  if (!Queue.empty()) return;
+  if (Backend().IsHeadless()) {
+    // No more input can come: what waits for its deadline resolves now.
+    std::string dos;
+    Decoder.Tick(std::numeric_limits<int64_t>::max() / 2, dos);
+    EnqueueDecoded(dos);
+    if (!takesMouse) DropMouseAhead();
+    if (Queue.empty() && DryHook) {
+      auto hook = std::move(DryHook);
+      DryHook = nullptr;
+      hook();
+      if (!takesMouse) DropMouseAhead();
+    }
+    if (Queue.empty()) throw KeyScriptExhausted{};
+    return;
+  }
+  EndIfHungUp();
+  PollTerminal(Decoder.MsUntilDeadline(NowMs()));
+  if (!takesMouse) DropMouseAhead();
+}
+
 }  // namespace
 
 bool KeyPressed() {
-  if (Queue.empty() && !Backend().IsHeadless()) PollTerminal(0);
-  return KeyNext();
+  DropMouseAhead();
+  PollIfEmpty();
+  DropMouseAhead();
+  return Next(InputKind::Key);
 }
 
 uint8_t ReadKey() {
@@ -101,34 +157,59 @@ uint8_t ReadKey() {
 }
 
 bool PeekKey(uint8_t& byte) {
-  if (!KeyPressed()) return false;
-  byte = Queue.front().byte;
-  return true;
+  // Clicks made meanwhile are left queued with the keys, for the screen the
+  // long operation leads to: only the first key is looked at.
+  PollIfEmpty();
+  for (const Input& in : Queue) {
+    if (in.kind == InputKind::Mouse) continue;
+    if (in.kind != InputKind::Key) return false;
+    byte = in.byte;
+    return true;
+  }
+  return false;
 }
 
 void WaitForKey() {
   while (!KeyPressed()) WaitForInput();
 }
 
-void WaitForInput() {
-  while (!Queue.empty() && Queue.front().isPaste) Queue.pop_front();  // nobody took it
-  PresentNow();
-  if (!Queue.empty()) return;
-  if (Backend().IsHeadless()) {
-    // No more input can come: what waits for its deadline resolves now.
-    std::string dos;
-    Decoder.Tick(std::numeric_limits<int64_t>::max() / 2, dos);
-    EnqueueDecoded(dos);
-    if (Queue.empty() && DryHook) {
-      auto hook = std::move(DryHook);
-      DryHook = nullptr;
-      hook();
+void WaitForInput() { Wait(false, false); }
+
+bool KeyPressed(const MouseKeys& keysFor) {
+  for (;;) {
+    PollIfEmpty();
+    if (!Next(InputKind::Mouse)) return Next(InputKind::Key);
+    const MouseEvent event = Queue.front().mouse;
+    Queue.pop_front();
+    const std::string keys = keysFor(event);
+    if (!keys.empty()) {
+      TypeKeys(keys);
+      return true;
     }
-    if (Queue.empty()) throw KeyScriptExhausted{};
-    return;
   }
-  EndIfHungUp();
-  PollTerminal(Decoder.MsUntilDeadline(NowMs()));
+}
+
+void WaitForKey(const MouseKeys& keysFor) {
+  while (!KeyPressed(keysFor)) Wait(true, false);
+}
+
+void TypeKeys(const std::string& dosBytes) {
+  for (auto c = dosBytes.rbegin(); c != dosBytes.rend(); ++c) Queue.push_front({InputKind::Key, uint8_t(*c), {}, {}});
+}
+
+bool KeyOrMousePending() {
+  PollIfEmpty();
+  return Next(InputKind::Key) || Next(InputKind::Mouse);
+}
+
+void WaitForInputOrMouse() { Wait(true, true); }
+
+bool TakeMouse(MouseEvent& event) {
+  PollIfEmpty();
+  if (!Next(InputKind::Mouse)) return false;
+  event = Queue.front().mouse;
+  Queue.pop_front();
+  return true;
 }
 
 void WaitMs(unsigned ms) {
@@ -155,8 +236,8 @@ void PresentNow() {
 }
 
 bool TakePastedText(std::string& out) {
-  if (Queue.empty() && !Backend().IsHeadless()) PollTerminal(0);
-  if (Queue.empty() || !Queue.front().isPaste) return false;
+  PollIfEmpty();
+  if (!Next(InputKind::Paste)) return false;
   out = std::move(Queue.front().text);
   Queue.pop_front();
   return true;
@@ -165,6 +246,8 @@ bool TakePastedText(std::string& out) {
 void PushKeys(const std::string& dosBytes) { Enqueue(dosBytes); }
 
 void PushTerminalBytes(const std::string& raw) { Feed(raw, NowMs()); }
+
+void PushTerminalBytesAt(const std::string& raw, int64_t atMs) { Feed(raw, atMs); }
 
 void PushPaste(const std::string& text) { EnqueuePaste(text); }
 

@@ -3,14 +3,18 @@
 // of the screen that happens while the program waits.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "platform/mouse_event.h"
 
 // True when a byte is ready; never blocks (polls the terminal without waiting).
 bool KeyPressed();
 // The next byte; blocks (presenting the screen first) when none is ready.
 uint8_t ReadKey();
-// The next byte without taking it; false when none is ready (never blocks).
-// Long operations look for an Esc this way and leave other typed keys queued.
+// The next key byte without taking it; false when none is ready (never
+// blocks). Long operations look for an Esc this way and leave other typed
+// keys, and the mouse events among them, queued.
 bool PeekKey(uint8_t& byte);
 // Blocks until input, a resize or a timeout arrives; presents the screen first.
 // An idle program uses no CPU.
@@ -34,6 +38,32 @@ void PresentNow();
 // not taken before the next WaitForInput is dropped, so a paste made in a
 // manager never reaches a later prompt.
 bool TakePastedText(std::string& out);
+
+// The mouse, for the screens that take it (menus, panes, lists, editors).
+// Mouse events wait among the keys in the order they came. Every other
+// reader (KeyPressed, ReadKey, WaitForInput and the waits built on them)
+// drops those ahead of its next key and is not woken by them, so a click
+// never answers a question or stands for a typed character.
+//
+// A screen that takes the mouse turns each event into the DOS bytes of the
+// keys it stands for ("" for none), read next as if typed: a click acts
+// through the key's own code, so it can do nothing a key could not.
+using MouseKeys = std::function<std::string(const MouseEvent& event)>;
+// As KeyPressed, after turning the mouse events ahead of the next key into keys.
+bool KeyPressed(const MouseKeys& keysFor);
+// As WaitForKey, turning mouse events into keys as they come.
+void WaitForKey(const MouseKeys& keysFor);
+// Puts DOS bytes in front of everything waiting, to be read next as if typed.
+void TypeKeys(const std::string& dosBytes);
+
+// The parts of the above, for a reader that takes the events themselves:
+// True when a key or a mouse event is next (a paste is neither).
+bool KeyOrMousePending();
+// The next mouse event, when one comes before any key. False otherwise.
+bool TakeMouse(MouseEvent& event);
+// As WaitForInput, but mouse events and a paste ahead are kept, for the
+// line editor, which takes both.
+void WaitForInputOrMouse();
 
 // Chooses the decoder's terminal family from TERM and the lone-Esc delay from
 // ESCDELAY (milliseconds; 50 when unset). The terminal session calls it.

@@ -1,6 +1,7 @@
-// The terminal session: raw mode, the ncursesw screen behind a counting
-// relay, terminal input, resizes, suspend, and restoring the terminal on
-// every way out (normal end, exit, fatal signals, hang-up).
+// The terminal session: raw mode, bracketed paste and mouse reports, the
+// ncursesw screen behind a counting relay, terminal input, resizes, suspend,
+// and restoring the terminal on every way out (normal end, exit, fatal
+// signals, hang-up).
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +20,7 @@
 #include "platform/curses_screen.h"
 #include "platform/headless_backend.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_mode.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -26,6 +28,10 @@ namespace {
 
 constexpr char PasteOn[] = "\x1b[?2004h";
 constexpr char PasteOff[] = "\x1b[?2004l";
+// Button presses and releases (no motion: nothing is dragged), reported in
+// the SGR form, which has room for any column and says which button let go.
+constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1000l";
 constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGQUIT, SIGINT};
 constexpr int DeferredSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGHUP};
 
@@ -51,6 +57,7 @@ struct Session {
   FILE* cursesOut = nullptr;
   FILE* cursesIn = nullptr;
   bool cursesStarted = false;
+  bool mouse = false;  // mouse reports asked for (left alone when off)
   bool inputEnded = false;
   size_t bytes = 0;
   std::vector<uint8_t> frame = std::vector<uint8_t>(VideoBytes, 0);
@@ -157,6 +164,10 @@ void Drain() {
   }
 }
 
+// The input modes the program switches on, and their switching off.
+std::string InputModesOn() { return std::string(PasteOn) + (S.mouse ? MouseOn : ""); }
+std::string InputModesOff() { return std::string(PasteOff) + (S.mouse ? MouseOff : ""); }
+
 void ReadSize(int& rows, int& cols) {
   struct winsize ws {};
   rows = cols = 0;
@@ -167,10 +178,11 @@ void ReadSize(int& rows, int& cols) {
 }
 
 // Everything the session changed, put back to the terminal's defaults: paste
-// mode off, the whole screen as scroll region (before leaving the alternate
-// screen, as that homes the cursor), attributes, cursor, keypad, main screen.
+// and mouse modes off, the whole screen as scroll region (before leaving the
+// alternate screen, as that homes the cursor), attributes, cursor, keypad,
+// main screen.
 std::string RestoreSequenceFor(int rows) {
-  return PasteOff + CursesScrollRegionReset(rows) + CursesCapability("sgr0") + CursesCapability("cnorm") +
+  return InputModesOff() + CursesScrollRegionReset(rows) + CursesCapability("sgr0") + CursesCapability("cnorm") +
          CursesCapability("rmkx") + CursesCapability("rmcup");
 }
 
@@ -201,7 +213,7 @@ void Suspend() {
   Drain();
   int rows, cols;
   ReadSize(rows, cols);
-  std::string modes = PasteOff + CursesScrollRegionReset(rows);
+  std::string modes = InputModesOff() + CursesScrollRegionReset(rows);
   WriteTty(modes.data(), modes.size());
   CursesLeave();
   Drain();
@@ -217,7 +229,8 @@ void Suspend() {
   InstallHandler(SIGTSTP, OnDeferredSignal, SA_RESTART);
   tcsetattr(S.inFd, TCSADRAIN, &S.raw);
   RestoreArmed = 1;
-  WriteTty(PasteOn, sizeof PasteOn - 1);
+  modes = InputModesOn();
+  WriteTty(modes.data(), modes.size());
   ApplySize();
 }
 
@@ -298,7 +311,7 @@ void Teardown() {
     Drain();
     int rows, cols;
     ReadSize(rows, cols);
-    std::string modes = PasteOff + CursesScrollRegionReset(rows);
+    std::string modes = InputModesOff() + CursesScrollRegionReset(rows);
     WriteTty(modes.data(), modes.size());
     CursesStop();
     Drain();
@@ -360,6 +373,7 @@ bool StartTerminalSessionOn(int inFd, int outFd) {
   S.inputEnded = false;
   S.haveFrame = false;
   S.bytes = 0;
+  S.mouse = MouseMode;
   GotWinch = 0;
   GotTstp = 0;
   GotCont = 0;
@@ -409,7 +423,8 @@ bool StartTerminalSessionOn(int inFd, int outFd) {
   RestoreArmed = 1;
 
   Drain();
-  WriteTty(PasteOn, sizeof PasteOn - 1);
+  std::string modes = InputModesOn();
+  WriteTty(modes.data(), modes.size());
   ConfigureKeyboard(std::getenv("TERM"), std::getenv("ESCDELAY"));
   Active = &TheTerminalBackend;
   S.active = true;

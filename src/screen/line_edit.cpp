@@ -1,5 +1,6 @@
 // The line editor: one line typed in place, inside a window of at most 60
-// columns that scrolls sideways; characters are always inserted.
+// columns that scrolls sideways; characters are always inserted. A click in
+// the window moves the cursor there.
 #include "screen/line_edit.h"
 
 #include <algorithm>
@@ -57,6 +58,21 @@ struct LineState {
     text.erase(size_t(Pos() - 1), 1);
   }
 
+  // A click in the window puts the cursor on the character under it (or
+  // just behind the text): Left or Right as often as it takes. Anywhere
+  // else, and the wheel, nothing.
+  std::string MouseKeys(const MouseEvent& event) const {
+    if (event.kind != MouseKind::Click && event.kind != MouseKind::DoubleClick) return "";
+    if (event.y != y0 || event.x < x0 || event.x >= x0 + width) return "";
+    const int target = std::min(scroll + (event.x - x0 + 1), Length() + 1);
+    std::string keys;
+    for (int p = Pos(); p != target; p += target > p ? 1 : -1) {
+      keys += '\0';
+      keys += char(target > p ? 77 : 75);
+    }
+    return keys;
+  }
+
   void Extended(uint8_t scan) {
     if (scan == 75 && Pos() > 1) --col;
     if (scan == 77 && Pos() < Length() + 1) ++col;
@@ -81,8 +97,10 @@ void InsertPaste(LineState& s, const std::string& paste) {
   }
 }
 
-// The next key byte; pastes that come first are typed into the field.
+// The next key byte; pastes that come first are typed into the field, and
+// clicks become the keys that move the cursor.
 uint8_t NextKey(LineState& s) {
+  const auto mouseKeys = [&s](const MouseEvent& event) { return s.MouseKeys(event); };
   for (;;) {
     std::string paste;
     if (TakePastedText(paste)) {
@@ -90,8 +108,8 @@ uint8_t NextKey(LineState& s) {
       s.Draw();
       continue;
     }
-    if (KeyPressed()) return ReadKey();
-    WaitForInput();
+    if (KeyPressed(mouseKeys)) return ReadKey();
+    WaitForInputOrMouse();
   }
 }
 

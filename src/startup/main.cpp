@@ -11,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/mouse_mode.h"
 #include "platform/read_only_mode.h"
 #include "platform/terminal.h"
 #include "startup/check_command.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const char* const Usage =
-    "Usage: vardo [--read-only] [-N<node>] [/N<node>]\n"
+    "Usage: vardo [--read-only] [--no-mouse] [-N<node>] [/N<node>]\n"
     "       vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
     "       vardo find PATTERN [--text WORDS] [--json]\n"
     "       vardo duplicates [--content] [--json]\n"
@@ -47,6 +48,7 @@ const char* const Usage =
     "  /N<node>        node number shown and used for the node's files from then on\n"
     "  --read-only     look without any risk: every BBS file is opened for reading\n"
     "                  only and every key that would write says \"read-only mode\"\n"
+    "  --no-mouse      leave the mouse to the terminal (for selecting text)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -58,6 +60,7 @@ const char* const Usage =
     "  VARDO_DRIVE_<L> host directory for DOS drive <L>: (Z: is / by default)\n"
     "  ESCDELAY        milliseconds before a lone Esc counts as Esc (default 50)\n"
     "  VARDO_READ_ONLY 1: as --read-only\n"
+    "  VARDO_MOUSE     0: as --no-mouse\n"
     "  XDG_STATE_HOME  where the undo journal is kept, in vardo/ (default\n"
     "                  ~/.local/state/vardo/), one journal per installation\n"
     "\n"
@@ -69,6 +72,15 @@ const char* const Usage =
     "U (or u) in the three managers undoes the newest operation not yet undone,\n"
     "after a Y; pressing it again goes one operation further back. An operation\n"
     "the program did not finish is offered for rolling back at the next start.\n"
+    "\n"
+    "Mouse: a click on a pane line or a menu item moves the cursor there (on the\n"
+    "highlighted main-menu item it runs it), a double-click is Enter, the wheel\n"
+    "moves three lines. A click on a key's name on the bottom row is that key,\n"
+    "but F5 COPY, F6 MOVE, F8 DEL and E EDiT, which write, take a double-click.\n"
+    "In the record editor a click picks a field, in the line editor a character.\n"
+    "Questions take no click. Shift with the mouse still selects text in most\n"
+    "terminals; --no-mouse leaves the mouse to the terminal. The Linux console's\n"
+    "mouse (gpm) is not used.\n"
     "The terminal must have at least 80 columns and 25 rows.\n";
 
 std::string OwnPath(const char* argv0) {
@@ -121,6 +133,7 @@ int main(int argc, char** argv) {
     }
   }
   ReadOnlyMode = ReadOnlyRequested(argc, argv);
+  MouseMode = MouseRequested(argc, argv);
   if (!StartTerminalSession()) {
     std::fprintf(stderr, "vardo: %s\n", TerminalSessionError().c_str());
     return 1;

@@ -11,6 +11,8 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "screen/key_legend.h"
+#include "screen/list_mouse.h"
 #include "screen/text_helpers.h"
 #include "startup/discovery.h"
 #include "bbsdata/installation.h"
@@ -66,6 +68,25 @@ void ShowStatusLines() {
   WriteAt(20, 7, UnderOs2 ? "\xFE OS/2 support on" : "\xFE OS/2 not found");
 }
 
+namespace {
+
+// A click on an item moves the bar there, a click on the highlighted item or
+// a double-click runs it; the legend's names are their keys.
+std::string MainMenuMouseKeys(const MouseEvent& event, int index) {
+  if (event.y == LegendRow) return LegendKeys(event);
+  MouseList items;
+  items.x1 = 3;
+  items.x2 = 18;
+  items.y1 = 4;
+  items.lines = items.entries = 4;
+  items.cursor = index;
+  items.clickOnCursorEnters = true;
+  items.wheel = false;
+  return ListKeys(items, event).value_or("");
+}
+
+}  // namespace
+
 void MainMenu() {
   ShowStatusLines();
   int index = 0;
@@ -73,7 +94,7 @@ void MainMenu() {
     TextColor(0);
     TextBackground(7);
     WriteAt(3, uint8_t(4 + index), PadRight(MainMenuItems[index], 16));
-    WaitForKey();
+    WaitForKey([&index](const MouseEvent& event) { return MainMenuMouseKeys(event, index); });
     uint8_t key = ReadKey();
     TextColor(7);
     TextBackground(0);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "screen/key_legend.h"
 #include "screen/text_helpers.h"
 #include "startup/startup.h"
 
@@ -32,7 +33,6 @@ struct Painter {
 };
 
 constexpr uint8_t Pattern = 0x70, Frame = 0x08, Shade = 0x70, Inside = 0x0F;
-constexpr uint8_t LegendKey = 0x70, LegendWord = 0x78;
 
 ScreenImage BuildTitleScreen() {
   Painter p;
@@ -87,13 +87,9 @@ ScreenImage BuildTitleScreen() {
   p.Run(3, 80, 23, 0xB2, Shade);
 
   // Key legend.
-  p.Text(1, 25, {{"F1 ", LegendKey},     {"HELP ", LegendWord}, {"F5 ", LegendKey},  {"COPY ", LegendWord},
-                 {"F6 ", LegendKey},     {"MOVE ", LegendWord}, {"F8 ", LegendKey},  {"DEL ", LegendWord},
-                 {"F10 ", LegendKey},    {"QUIT", LegendWord},  {"\xB3" "E ", LegendKey}, {"EDiT", LegendWord},
-                 {"\xB3", LegendKey},    {"USE ", LegendWord},  {"CURSOR", LegendKey}, {"/", LegendWord},
-                 {"TAB", LegendKey},     {"/", LegendWord},     {"POS", LegendKey},  {"/", LegendWord},
-                 {"END", LegendKey},     {"/", LegendWord},     {"SPACE", LegendKey}, {"/", LegendWord},
-                 {"PAGE", LegendKey}});
+  int x = 1;
+  for (const LegendRun& run : KeyLegend())
+    for (char c : run.text) p.Cell(x++, LegendRow, uint8_t(c), run.attr);
   return p.image;
 }
 

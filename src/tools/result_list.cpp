@@ -9,6 +9,7 @@
 #include "panes/pane.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "screen/list_mouse.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
 
@@ -148,7 +149,18 @@ void ShowResultList(ResultListSource& source) {
   DrawAll(source, place);
   for (;;) {
     DrawLines(source, place);
-    WaitForKey();
+    // The lines take the mouse as the panes do: a click moves the cursor, a
+    // double-click is Enter, the wheel moves three lines.
+    WaitForKey([&](const MouseEvent& event) {
+      MouseList lines;
+      lines.x1 = 2;
+      lines.x2 = 79;
+      lines.y1 = FirstRow;
+      lines.lines = int(Rows);
+      lines.entries = int(std::min(Rows, source.Count() - std::min(source.Count(), place.top)));
+      lines.cursor = int(place.line);
+      return ListKeys(lines, event).value_or("");
+    });
     uint8_t key = ReadKey();
     if (key == 0) {
       // An extended key: its scan code moves the cursor. Typed letters are

@@ -6,6 +6,8 @@
 #include "panes/pane.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "screen/key_legend.h"
+#include "screen/list_mouse.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
 #include "tools/tools.h"
@@ -55,6 +57,18 @@ void RunEntry(uint8_t i) {
   ClearStatusArea();
 }
 
+// The entries as the panes take the mouse; the legend's names are their keys.
+std::string ToolsMenuMouseKeys(const MouseEvent& event) {
+  if (event.y == LegendRow) return LegendKeys(event);
+  MouseList entries;
+  entries.x1 = 2;
+  entries.x2 = uint8_t(2 + EntryWidth - 1);
+  entries.y1 = 12;
+  entries.lines = entries.entries = EntryCount;
+  entries.cursor = Panes[0].cursorLine;
+  return ListKeys(entries, event).value_or("");
+}
+
 }  // namespace
 
 void ToolsMenu() {
@@ -72,7 +86,7 @@ void ToolsMenu() {
     TextColor(0);
     TextBackground(7);
     WriteMenuEntry(left.cursorLine);
-    WaitForKey();
+    WaitForKey(ToolsMenuMouseKeys);
     uint8_t key = ReadKey();
     TextColor(7);
     TextBackground(0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real keys and the real screen: the terminal backend inside tmux under the
 # given TERM shows CP437 glyphs (hostile data included) and turns the keys
-# tmux sends into DOS bytes; pastes stay out of the keys; resizes redraw.
+# tmux sends into DOS bytes; pastes and mouse reports stay out of the keys;
+# resizes redraw; the mouse mode is off again at the end.
 # Usage: keys.sh BUILD_DIR TERM
 set -u
 BUILD="$1"
@@ -57,6 +58,16 @@ sleep 1.5
 term_keys F5
 expected+="P120,121, 0 63 "
 
+# The mouse: reporting is on in the SGR form, without motion. A click and the
+# wheel arrive as mouse events, never as keys; the other buttons, a report
+# off the 80 x 25 screen and the old X10 form arrive as nothing at all.
+modes="$(term_tmux display-message -p -t "$TERM_SESSION" '#{mouse_standard_flag} #{mouse_sgr_flag} #{mouse_button_flag} #{mouse_all_flag}')"
+[[ "$modes" == "1 1 0 0" ]] || term_fail "mouse modes while running: \"$modes\", not \"1 1 0 0\""
+term_text $'\e[<0;12;7M\e[<0;12;7m'
+term_text $'\e[<2;5;5M\e[<2;5;5m\e[<0;90;7M\e[M !!\e[<65;80;25M'
+expected+="M0,12,7 M3,80,25 "
+term_wait_for "MOUSE 80,25" || term_fail "the mouse events did not arrive (log: $(cat "$LOG"))"
+
 # Too small: a notice; large enough again: the program's screen is back.
 term_resize 60 20
 term_wait_for "80 x 25" || term_fail "no notice in a small terminal"
@@ -75,6 +86,8 @@ if [[ "$got" != "$expected" ]]; then
   echo "got:      $got"
   exit 1
 fi
+modes="$(term_tmux display-message -p -t "$TERM_SESSION" '#{mouse_standard_flag} #{mouse_sgr_flag} #{mouse_any_flag}')"
+[[ "$modes" == "0 0 0" ]] || term_fail "mouse modes left on after the end: \"$modes\""
 status="$(term_exit_status)"
 [[ "$status" == 0 ]] || term_fail "the program ended with status $status"
 term_finish

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whatever way the program ends, the terminal is left in its defaults: the
 # whole screen scrolls, the main screen shows, the cursor is on, keypad,
-# insert and bracketed-paste modes are off and text comes in plain colours.
+# insert, mouse and bracketed-paste modes are off and text comes in plain colours.
 # Checked at 80 x 25 and at a larger size, after Esc, SIGTERM, SIGHUP and a
 # run-time error, by tmux's own view of the pane.
 # Usage: restore.sh BUILD_DIR TERM
@@ -48,8 +48,8 @@ run_case() {
   term_expect_screen "EXIT=${STATUS[$way]}." "$name: exit status"
   local flags want
   flags="$(term_tmux display-message -p -t "$TERM_SESSION" \
-    '#{scroll_region_upper},#{scroll_region_lower} alt=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag},#{keypad_cursor_flag} insert=#{insert_flag}')"
-  want="0,$((rows - 1)) alt=0 cursor=1 keypad=0,0 insert=0"
+    '#{scroll_region_upper},#{scroll_region_lower} alt=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag},#{keypad_cursor_flag} insert=#{insert_flag} mouse=#{mouse_any_flag},#{mouse_sgr_flag}')"
+  want="0,$((rows - 1)) alt=0 cursor=1 keypad=0,0 insert=0 mouse=0,0"
   [[ "$flags" == "$want" ]] || term_fail "$name: terminal left as \"$flags\", not \"$want\""
   # Text printed afterwards carries no colour or attribute of the program's.
   term_capture_escapes | grep "EXIT=" | grep -q $'\e' && term_fail "$name: attributes left set"

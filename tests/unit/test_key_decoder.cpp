@@ -1,5 +1,6 @@
 // The key decoder: what each terminal family sends for a key, and the DOS
-// bytes it must become, also when a read splits the sequence anywhere.
+// bytes it must become, also when a read splits the sequence anywhere; what
+// a mouse report becomes, and that none of it ever arrives as keys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -176,8 +177,8 @@ const KeyCase Cases[] = {
     {TF::Generic, "device attributes reply", "\x1b[?1;2c", ""},
     {TF::Generic, "focus in", "\x1b[I", ""},
     {TF::Generic, "SGR mouse", "\x1b[<0;10;5M", ""},
-    // Mouse reporting is never on: ESC [ M is three bytes, what follows is typed.
-    {TF::Generic, "ESC [ M", "\x1b[M !!x", " !!x"},
+    // The old X10 mouse form: ESC [ M and three bytes, none of them typed.
+    {TF::Generic, "X10 mouse", "\x1b[M !!x", "x"},
     {TF::Generic, "keypad 5", "\x1b[E", ""},
     {TF::Generic, "intermediate byte", "\x1b[1 q" "x", "x"},
     {TF::Generic, "unknown SS3", "\x1bO~x", "x"},
@@ -369,6 +370,190 @@ TEST(KeyDecoder, RunawaySequenceIsSwallowedWithoutGrowing) {
   d.Feed("\x1b[" + std::string(100, '1'), 0, out);
   d.Feed("12x", 5000, out);
   EXPECT_EQ(out, "12x");
+}
+
+// What the mouse did, as the tests spell it: "click 10,5", "double 10,5",
+// "up 10,5", "down 10,5", in the order the decoder gave them.
+std::string MouseText(const MouseEvent& e) {
+  static const char* const Names[] = {"click", "double", "up", "down"};
+  return std::string(Names[int(e.kind)]) + " " + std::to_string(e.x) + "," + std::to_string(e.y);
+}
+
+std::vector<std::string> TakeMice(KeyDecoder& d) {
+  std::vector<std::string> mice;
+  KeyDecoder::Mouse m;
+  while (d.TakeMouse(m)) mice.push_back(MouseText(m.event));
+  return mice;
+}
+
+struct MouseCase {
+  const char* what;
+  std::string bytes;
+  std::string keys;
+  std::vector<std::string> mice;
+};
+
+using Mice = std::vector<std::string>;
+
+// All fed at one moment: two presses on one cell are a double-click.
+const MouseCase MouseCases[] = {
+    {"left press", "\x1b[<0;10;5M", "", {"click 10,5"}},
+    {"press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", "", {"click 10,5"}},
+    {"a release alone", "\x1b[<0;10;5m", "", {}},
+    {"middle button", "\x1b[<1;10;5M\x1b[<1;10;5m", "", {}},
+    {"right button", "\x1b[<2;10;5M\x1b[<2;10;5m", "", {}},
+    {"wheel up", "\x1b[<64;3;7M", "", {"up 3,7"}},
+    {"wheel down", "\x1b[<65;3;7M", "", {"down 3,7"}},
+    {"wheel sideways", "\x1b[<66;3;7M\x1b[<67;3;7M", "", {}},
+    {"Ctrl-click is a click", "\x1b[<16;10;5M", "", {"click 10,5"}},
+    {"Shift with the wheel", "\x1b[<68;3;7M", "", {"up 3,7"}},
+    {"a drag", "\x1b[<0;10;5M\x1b[<32;11;5M\x1b[<32;12;5M\x1b[<0;12;5m", "", {"click 10,5"}},
+    {"motion without a button", "\x1b[<35;11;5M", "", {}},
+    {"button 8", "\x1b[<128;10;5M", "", {}},
+    {"the screen's corners", "\x1b[<0;1;1M\x1b[<0;80;25M", "", {"click 1,1", "click 80,25"}},
+    {"a column past 80", "\x1b[<0;81;5M", "", {}},
+    {"a row past 25", "\x1b[<0;10;26M", "", {}},
+    {"column 0", "\x1b[<0;0;5M", "", {}},
+    {"row 0", "\x1b[<0;10;0M", "", {}},
+    {"a huge column", "\x1b[<0;99999999999;5M", "", {}},
+    {"two numbers", "\x1b[<0;10M", "", {}},
+    {"four numbers", "\x1b[<0;10;5;1M", "", {}},
+    {"an empty button", "\x1b[<;10;5M", "", {}},
+    {"an empty column", "\x1b[<0;;5M", "", {}},
+    {"a sub-parameter", "\x1b[<0:1;10;5M", "", {}},
+    {"a second marker", "\x1b[<0;<10;5M", "", {}},
+    {"an intermediate byte", "\x1b[<0;10;5 Mx", "x", {}},
+    {"another final byte", "\x1b[<0;10;5Hx", "x", {}},
+    {"keys around a click", "a\x1b[<0;10;5Mb", "ab", {"click 10,5"}},
+    {"Esc just before a click", "\x1b\x1b[<0;10;5M", "\x1b", {"click 10,5"}},
+    {"Esc just before an X10 report", "\x1b\x1b[M !!", "\x1b", {}},
+    {"X10 report with high bytes", "\x1b[M\xff\xfe\x80x", "x", {}},
+    {"X10 report broken off", "\x1b[M \x1b[A", Ext(72), {}},
+    {"a report broken off", "\x1b[<0;1\x1b[A", Ext(72), {}},
+    {"double-click", "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<0;10;5M\x1b[<0;10;5m", "", {"click 10,5", "double 10,5"}},
+    {"a third click starts anew", "\x1b[<0;4;4M\x1b[<0;4;4M\x1b[<0;4;4M", "", {"click 4,4", "double 4,4", "click 4,4"}},
+    {"two cells", "\x1b[<0;10;5M\x1b[<0;11;5M", "", {"click 10,5", "click 11,5"}},
+    {"a right click between", "\x1b[<0;10;5M\x1b[<2;10;5M\x1b[<0;10;5M", "", {"click 10,5", "click 10,5"}},
+    {"the wheel between", "\x1b[<0;10;5M\x1b[<64;10;5M\x1b[<0;10;5M", "", {"click 10,5", "up 10,5", "click 10,5"}},
+};
+
+TEST(KeyDecoderMouse, ReportsTable) {
+  for (const MouseCase& c : MouseCases) {
+    KeyDecoder d;
+    std::string out;
+    d.Feed(c.bytes, 0, out);
+    d.Tick(10000, out);
+    EXPECT_EQ(out, c.keys) << c.what;
+    EXPECT_EQ(TakeMice(d), c.mice) << c.what;
+  }
+}
+
+TEST(KeyDecoderMouse, EverySplitPointGivesTheSameEvents) {
+  for (const MouseCase& c : MouseCases) {
+    for (size_t at = 1; at < c.bytes.size(); ++at) {
+      KeyDecoder d;
+      std::string out;
+      d.Feed(c.bytes.substr(0, at), 0, out);
+      d.Tick(10, out);
+      d.Feed(c.bytes.substr(at), 10, out);
+      d.Tick(10000, out);
+      EXPECT_EQ(out, c.keys) << c.what << " split at " << at;
+      EXPECT_EQ(TakeMice(d), c.mice) << c.what << " split at " << at;
+    }
+  }
+}
+
+TEST(KeyDecoderMouse, AnEventKeepsItsPlaceAmongTheKeys) {
+  KeyDecoder d;
+  std::string out;
+  d.Feed("ab\x1b[<0;10;5M\x1b[<64;1;1Mc", 0, out);
+  EXPECT_EQ(out, "abc");
+  KeyDecoder::Mouse first, second;
+  ASSERT_TRUE(d.TakeMouse(first));
+  ASSERT_TRUE(d.TakeMouse(second));
+  EXPECT_EQ(first.at, 2u);
+  EXPECT_EQ(second.at, 2u);
+  EXPECT_EQ(MouseText(second.event), "up 1,1");
+  EXPECT_FALSE(d.TakeMouse(first));
+}
+
+// A report cut by a read whose rest never comes, or comes after the deadline
+// has dropped the start: nothing of it is a key (";" alone opens the help,
+// digits and letters are commands) and nothing of it is a click. A lone Esc
+// cut off before the rest is the one part that cannot be told from the key.
+TEST(KeyDecoderMouse, AReportCutAtAnyByteIsDroppedWhole) {
+  for (const std::string report : {"\x1b[<0;10;5M", "\x1b[<65;80;25m", "\x1b[M !!"}) {
+    for (size_t at = 1; at < report.size(); ++at) {
+      const std::string head = report.substr(0, at), rest = report.substr(at);
+      const std::string esc = at == 1 ? "\x1b" : "";
+      {  // the rest never comes
+        KeyDecoder d;
+        std::string out;
+        d.Feed(head, 0, out);
+        d.Tick(10000, out);
+        d.Feed("x", 20000, out);
+        EXPECT_EQ(out, esc + "x") << "cut at " << at;
+        EXPECT_EQ(TakeMice(d), Mice{}) << "cut at " << at;
+      }
+      {  // it comes late, in one read or in two, keys after it
+        for (size_t cut2 : {rest.size(), rest.size() / 2}) {
+          KeyDecoder d;
+          std::string out;
+          d.Feed(head, 0, out);
+          d.Tick(400, out);
+          d.Feed(rest.substr(0, cut2), 500, out);
+          d.Feed(rest.substr(cut2) + "x", 600, out);
+          d.Tick(10000, out);
+          EXPECT_EQ(out, esc + "x") << "cut at " << at << " and " << cut2;
+          EXPECT_EQ(TakeMice(d), Mice{}) << "cut at " << at << " and " << cut2;
+        }
+      }
+    }
+  }
+}
+
+// After a lone Esc, only what goes on as a report is taken for the rest of one.
+TEST(KeyDecoderMouse, KeysAfterALoneEscAreKeys) {
+  KeyDecoder d;
+  std::string out;
+  d.Feed("\x1b", 0, out);
+  d.Tick(100, out);
+  d.Feed("[x", 150, out);
+  EXPECT_EQ(out, "\x1b[x");
+}
+
+// Double-clicks are told by the times given with the reads.
+TEST(KeyDecoderMouse, DoubleClickTiming) {
+  struct Case {
+    const char* what;
+    int64_t second;         // ms after the first press
+    std::string secondAt;   // "x;y" of the second press
+    const char* kind;
+  } cases[] = {
+      {"soon, same cell", 150, "10;5", "double"},
+      {"at 400 ms", 400, "10;5", "double"},
+      {"at 401 ms", 401, "10;5", "click"},
+      {"the cell beside", 100, "11;5", "click"},
+      {"the row below", 100, "10;6", "click"},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    std::string out;
+    d.Feed("\x1b[<0;10;5M", 1000, out);
+    d.Feed("\x1b[<0;10;5m", 1000 + c.second / 2, out);
+    d.Feed("\x1b[<0;" + c.secondAt + "M", 1000 + c.second, out);
+    Mice mice = TakeMice(d);
+    ASSERT_EQ(mice.size(), 2u) << c.what;
+    EXPECT_EQ(mice[0], "click 10,5") << c.what;
+    EXPECT_EQ(mice[1].substr(0, mice[1].find(' ')), c.kind) << c.what;
+  }
+  // Reset forgets the first press.
+  KeyDecoder d;
+  std::string out;
+  d.Feed("\x1b[<0;10;5M", 1000, out);
+  d.Reset();
+  d.Feed("\x1b[<0;10;5M", 1100, out);
+  EXPECT_EQ(TakeMice(d), Mice{"click 10,5"});
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The DOS keyboard on the headless backend: the byte queue, presenting
-// before a wait, the end of a key script, and pastes among the keys.
+// before a wait, the end of a key script, pastes and mouse events among the
+// keys; and where the mouse switch comes from.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/key_script.h"
 #include "platform/headless_backend.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_mode.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -92,6 +95,103 @@ TEST_F(Keyboard, KeysReadWithAPasteStayInTheirPlace) {
   ASSERT_TRUE(TakePastedText(text));
   EXPECT_EQ(text, "abc");
   EXPECT_EQ(ReadKey(), '\r');
+}
+
+const std::string Click = "\x1b[<0;10;5M\x1b[<0;10;5m";
+
+// A screen that takes the mouse turns each event into keys when it comes to
+// it, after the keys typed before it; "" leaves the event as nothing.
+TEST_F(Keyboard, AScreenThatTakesTheMouseGetsItInItsPlace) {
+  PushTerminalBytes("a" + Click + "\x1b[<65;3;4Mb" + Click);
+  std::string seen;
+  const MouseKeys keysFor = [&seen](const MouseEvent& m) {
+    seen += (m.kind == MouseKind::Click ? "click " : "wheel ") + std::to_string(m.x) + "," + std::to_string(m.y) + " ";
+    return m.kind == MouseKind::Click ? std::string("\0P", 2) : std::string();
+  };
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(seen, "");
+  WaitForKey(keysFor);
+  EXPECT_EQ(seen, "click 10,5 ");
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), 'P');
+  EXPECT_TRUE(KeyPressed(keysFor));
+  EXPECT_EQ(seen, "click 10,5 wheel 3,4 ");
+  EXPECT_EQ(ReadKey(), 'b');
+  ASSERT_TRUE(KeyOrMousePending());
+  MouseEvent m;
+  ASSERT_TRUE(TakeMouse(m));
+  EXPECT_EQ(m.kind, MouseKind::Click);  // the wheel came between the two
+  EXPECT_FALSE(KeyPressed(keysFor));
+}
+
+// A click while a question waits for a key: the question never sees it, and
+// it does not stay behind to act on the screen after the question.
+TEST_F(Keyboard, KeyReadersNeitherSeeNorKeepTheMouse) {
+  PushTerminalBytes(Click + "n" + Click);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'n');
+  EXPECT_FALSE(KeyPressed());
+  MouseEvent m;
+  EXPECT_FALSE(TakeMouse(m));
+  EXPECT_THROW(ReadKey(), KeyScriptExhausted);
+
+  PushTerminalBytes(Click);
+  EXPECT_THROW(WaitForInput(), KeyScriptExhausted);  // no input to a key wait
+  PushTerminalBytes(Click);
+  OnKeyScriptDry([] { PushTerminalBytes(Click); });
+  EXPECT_THROW(ReadKey(), KeyScriptExhausted);
+}
+
+TEST_F(Keyboard, TheMouseWaitDropsAPasteNobodyTookButTheLineEditorsKeepsIt) {
+  const MouseKeys keysFor = [](const MouseEvent&) { return std::string("x"); };
+  PushPaste("B@");
+  PushTerminalBytes(Click);
+  WaitForKey(keysFor);
+  std::string text;
+  EXPECT_FALSE(TakePastedText(text));
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_THROW(WaitForKey(keysFor), KeyScriptExhausted);
+
+  PushPaste("B@");
+  WaitForInputOrMouse();
+  EXPECT_TRUE(TakePastedText(text));
+}
+
+TEST_F(Keyboard, ScriptedClicksAreDoubleByTheirTimes) {
+  PushTerminalBytesAt(Click, 1000);
+  PushTerminalBytesAt(Click, 1300);
+  PushTerminalBytesAt(Click, 5000);
+  PushTerminalBytesAt(Click, 6000);
+  MouseKind kinds[4];
+  for (MouseKind& k : kinds) {
+    MouseEvent m;
+    ASSERT_TRUE(TakeMouse(m));
+    k = m.kind;
+  }
+  EXPECT_EQ(kinds[0], MouseKind::Click);
+  EXPECT_EQ(kinds[1], MouseKind::DoubleClick);
+  EXPECT_EQ(kinds[2], MouseKind::Click);
+  EXPECT_EQ(kinds[3], MouseKind::Click);
+}
+
+TEST(MouseMode, OnUnlessTheOptionOrTheVariableSaysNo) {
+  struct Case {
+    const char* option;
+    const char* env;  // VARDO_MOUSE, nullptr: unset
+    bool on;
+  } cases[] = {
+      {"--read-only", nullptr, true}, {"--no-mouse", nullptr, false}, {"--read-only", "0", false},
+      {"--read-only", "1", true},     {"--read-only", "", true},      {"--no-mouse", "1", false},
+  };
+  for (const Case& c : cases) {
+    if (c.env)
+      setenv("VARDO_MOUSE", c.env, 1);
+    else
+      unsetenv("VARDO_MOUSE");
+    const char* argv[] = {"vardo", c.option};
+    EXPECT_EQ(MouseRequested(2, argv), c.on) << c.option << " " << (c.env ? c.env : "unset");
+  }
+  unsetenv("VARDO_MOUSE");
 }
 
 TEST_F(Keyboard, UseHeadlessBackendStartsAFreshCopy) {

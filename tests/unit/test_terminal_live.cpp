@@ -1,6 +1,6 @@
 // The terminal backend in a real terminal: run by tests/terminal/keys.sh
 // inside tmux (skipped anywhere else). Shows glyphs and hostile bytes, then
-// logs every DOS byte and paste it receives until Ctrl-Q.
+// logs every DOS byte, paste and mouse event it receives until Ctrl-Q.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,18 +38,27 @@ TEST(TerminalLive, ShowsGlyphsAndDeliversKeys) {
   ASSERT_NE(log, nullptr);
   std::string seen;
   for (;;) {
-    while (!KeyPressed()) {
-      std::string text;
-      if (TakePastedText(text)) {
-        std::fprintf(log, "P");
-        for (unsigned char c : text) std::fprintf(log, "%d,", c);
-        std::fprintf(log, " ");
-        std::fflush(log);
-        GotoXY(1, 23);
-        Write("PASTED");
-        continue;
-      }
-      WaitForInput();
+    std::string text;
+    if (TakePastedText(text)) {
+      std::fprintf(log, "P");
+      for (unsigned char c : text) std::fprintf(log, "%d,", c);
+      std::fprintf(log, " ");
+      std::fflush(log);
+      GotoXY(1, 23);
+      Write("PASTED");
+      continue;
+    }
+    if (!KeyOrMousePending()) {
+      WaitForInputOrMouse();
+      continue;
+    }
+    MouseEvent m;
+    if (TakeMouse(m)) {
+      std::fprintf(log, "M%d,%d,%d ", int(m.kind), m.x, m.y);
+      std::fflush(log);
+      GotoXY(1, 22);
+      Write("MOUSE " + std::to_string(m.x) + "," + std::to_string(m.y) + "   ");
+      continue;
     }
     uint8_t b = ReadKey();
     std::fprintf(log, "%d ", b);
