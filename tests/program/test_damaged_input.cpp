@@ -220,6 +220,9 @@ const Script Scripts[] = {
     {"SavedBatchList", Tool(10) + Times(6, Space) + Esc + Esc + Esc, true},
     // The check against the disk: its list, an entry in the file manager, a fix declined.
     {"FileBaseCheck", Tool(8) + Browse + Enter + F10 + Down + Enter + F10 + "ON" + "BN" + "SN" + Esc + Esc + Esc, true},
+    // Find by name and words (the text files read), duplicates by name and by content, each with a jump.
+    {"FindFiles", Tool(7) + "*" + Enter + "a" + Enter + Browse + Enter + F10 + Esc + Esc + Esc, true},
+    {"DuplicateFiles", Tool(9) + Browse + Enter + F10 + "C" + Browse + Enter + F10 + "C" + Esc + Esc + Esc, true},
     // Writing: each entry operation on each kind that has it.
     {"FileManagerGroupsWriting", Menu(1) + Down + F5 + Down + F6 + "e" + Enter + Esc + F8 + Esc, false},
     {"FileManagerAreasWriting",
