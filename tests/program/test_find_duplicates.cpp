@@ -308,6 +308,7 @@ TEST_F(FindDuplicatesTest, OutputFormsExitStatusAndNothingWritten) {
 // ---------------------------------------------------------------- the tools
 
 TEST_F(FindDuplicatesTest, FindToolPromptsListsAndShowsTheEntry) {
+  const FileSnapshot before = TakeSnapshot(dir);
   std::string prompts, title, lines[3], status;
   bool inManager = false, backInList = false;
   const int code = Run(ToTool(7) + "pkz*", {
@@ -349,9 +350,23 @@ TEST_F(FindDuplicatesTest, FindToolPromptsListsAndShowsTheEntry) {
   EXPECT_EQ(lines[2], "");
   EXPECT_TRUE(inManager);
   EXPECT_TRUE(backInList);
+  EXPECT_EQ(SnapshotDifference(before, TakeSnapshot(dir)), "");
+}
+
+// Esc while the search runs stops it; the list says so and holds what was found.
+TEST_F(FindDuplicatesTest, EscStopsTheSearch) {
+  std::string title, status;
+  Run(ToTool(7) + "*" + Enter + Enter + Esc, {[&] {
+        title = TrimRight(Text(2, 11, 78));
+        status = TrimRight(Text(20, 4, 57));
+        return Esc + Esc + Esc;
+      }});
+  EXPECT_EQ(title.find(" FIND *: 0 FILES IN 0 AREAS (STOPPED) "), 0u) << title;
+  EXPECT_EQ(status, "STOPPED: 0 OF 3 AREAS SEARCHED");
 }
 
 TEST_F(FindDuplicatesTest, DuplicatesToolMarksGroupsAndSwitchesToContents) {
+  const FileSnapshot before = TakeSnapshot(dir);
   std::string names[4], contents[3], namesTitle, contentsTitle;
   const int code = Run(ToTool(9), {
       [&] {
@@ -375,6 +390,7 @@ TEST_F(FindDuplicatesTest, DuplicatesToolMarksGroupsAndSwitchesToContents) {
   EXPECT_EQ(contents[0].substr(0, 23), "2x   #00001 PKZ204G.EXE");
   EXPECT_EQ(contents[1].substr(0, 23), "     #00002 COPYX.EXE  ");
   EXPECT_EQ(contents[2], "");
+  EXPECT_EQ(SnapshotDifference(before, TakeSnapshot(dir)), "");
 }
 
 // The list keeps its first 10,000 results and says how many there were.
