@@ -121,11 +121,17 @@ class Comparison {
     std::vector<std::vector<uint32_t>> out;
     while (rest.size() >= 2 && !stopped_) {
       std::vector<uint32_t> same{rest[0]}, other;
-      for (size_t i = 1; i < rest.size(); ++i) {
+      bool firstGone = false;
+      for (size_t i = 1; i < rest.size() && !firstGone; ++i) {
         if (!GoOn()) return out;
         const int verdict = Compare(files_[rest[0]], files_[rest[i]]);
-        if (verdict < 0) return SplitByBytes(Without(rest, 0));  // the first one went bad
-        (verdict == 1 ? same : other).push_back(rest[i]);
+        firstGone = verdict < 0;
+        if (!firstGone) (verdict == 1 ? same : other).push_back(rest[i]);
+      }
+      if (firstGone) {
+        // The first one can no longer be read: the others are held against each other.
+        rest.erase(rest.begin());
+        continue;
       }
       if (same.size() >= 2) out.push_back(same);
       rest = other;
@@ -138,12 +144,6 @@ class Comparison {
   }
 
  private:
-  static std::vector<uint32_t> Without(const std::vector<uint32_t>& v, size_t at) {
-    std::vector<uint32_t> w = v;
-    w.erase(w.begin() + ptrdiff_t(at));
-    return w;
-  }
-
   bool GoOn() {
     if (!stopped_ && !goOn_(progress_)) stopped_ = true;
     return !stopped_;

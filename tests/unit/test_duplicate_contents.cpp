@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/fault_injection.h"
 #include "test_support.h"
 #include "tools/duplicate_contents.h"
 
@@ -90,6 +91,19 @@ TEST_F(DuplicateContents, StopKeepsWhatWasConfirmed) {
   g = EqualContents(4, name, [&](const ContentProgress& p) { return p.done < 2; });
   EXPECT_TRUE(g.stopped);
   EXPECT_TRUE(g.groups.empty());
+}
+
+// A file that can no longer be opened when it is compared is left out; the
+// others are still held against each other.
+TEST_F(DuplicateContents, AFileGoneBeforeTheComparisonIsLeftOut) {
+  const std::string same = Bytes(500, 6);
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) WriteHostFile(Host(name), same);
+  auto name = [](uint32_t i) { return std::string("C:\\") + char('A' + i) + ".ZIP"; };
+  // Three opens hash the three files; the fourth opens A for its first comparison.
+  ArmFileFault({FileOp::Open, 4, 5, false});
+  const ContentGroups g = EqualContents(3, name, [](const ContentProgress&) { return true; });
+  ResetFaultInjection();
+  EXPECT_EQ(g.groups, (std::vector<std::vector<uint32_t>>{{1, 2}}));
 }
 
 }  // namespace
