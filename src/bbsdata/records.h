@@ -15,22 +15,24 @@ using MessageGroupRecord = GroupRecord;
 struct FileAreaRecord : RecordBytes<128> {
   ShortString areaName() const { return Str(0, 30); }
   void setAreaName(const ShortString& s) { SetStr(0, 30, s); }
-  uint8_t groupNumber(int i) const { return Byte(34 + i); }  // i = 0..3
-  void setGroupNumber(int i, uint8_t g) { SetByte(34 + i, g); }
-  uint16_t pathNumber() const { return Word(41); }
-  void setPathNumber(uint16_t n) { SetWord(41, n); }
+  static constexpr size_t GroupNumbersAt = 34, PathNumberAt = 41;
+  uint8_t groupNumber(int i) const { return Byte(GroupNumbersAt + size_t(i)); }  // i = 0..3
+  void setGroupNumber(int i, uint8_t g) { SetByte(GroupNumbersAt + size_t(i), g); }
+  uint16_t pathNumber() const { return Word(PathNumberAt); }
+  void setPathNumber(uint16_t n) { SetWord(PathNumberAt, n); }
 };
 
 // FILEPATH.EZY
 struct FilePathRecord : RecordBytes<256> {
+  static constexpr size_t PathTextAt = 0, PathFlagsAt = 145;
   ShortString pathText() const { return Str(0, 60); }
   void setPathText(const ShortString& s) { SetStr(0, 60, s); }
   ShortString filesBbsName() const { return Str(61, 60); }
   void setFilesBbsName(const ShortString& s) { SetStr(61, 60, s); }
   uint16_t ownNumber() const { return Word(133); }
   void setOwnNumber(uint16_t n) { SetWord(133, n); }
-  uint8_t pathFlags() const { return Byte(145); }
-  void setPathFlags(uint8_t f) { SetByte(145, f); }
+  uint8_t pathFlags() const { return Byte(PathFlagsAt); }
+  void setPathFlags(uint8_t f) { SetByte(PathFlagsAt, f); }
   bool onCdRom() const { return (pathFlags() & 1) != 0; }
 };
 
@@ -46,14 +48,15 @@ struct FileHeaderRecord : RecordBytes<128> {
   bool deleted() const { return (entryFlags() & DeletedBit) != 0; }
   ShortString fileName() const { return Str(7, 12); }
   void setFileName(const ShortString& s) { SetStr(7, 12, s); }
-  uint16_t pathNumber() const { return Word(20); }
-  void setPathNumber(uint16_t n) { SetWord(20, n); }
+  static constexpr size_t PathNumberAt = 20, UploaderAt = 35;
+  uint16_t pathNumber() const { return Word(PathNumberAt); }
+  void setPathNumber(uint16_t n) { SetWord(PathNumberAt, n); }
   int32_t fileSize() const { return Long(22); }
   void setFileSize(int32_t v) { SetLong(22, v); }
   uint16_t fileDate() const { return Word(26); }
   void setFileDate(uint16_t v) { SetWord(26, v); }
-  ShortString uploader() const { return Str(35, 35); }
-  void setUploader(const ShortString& s) { SetStr(35, 35, s); }
+  ShortString uploader() const { return Str(UploaderAt, 35); }
+  void setUploader(const ShortString& s) { SetStr(UploaderAt, 35, s); }
 };
 
 // MESSAGES.EZY

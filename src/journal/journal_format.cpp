@@ -118,6 +118,7 @@ void Encode(const Record& r, std::string& out) {
     case Begin:
       PutBytes(out, r.title);
       PutU64(out, r.undoes);
+      PutBytes(out, r.installation);
       break;
     case File:
       PutU32(out, r.file);
@@ -145,10 +146,30 @@ void Encode(const Record& r, std::string& out) {
   CloseFrame(out, frame);
 }
 
-std::vector<Record> Decode(const std::string& bytes) {
-  std::vector<Record> records;
-  if (bytes.size() < sizeof Magic || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0) return records;
+std::string EncodeCount(uint32_t changes) {
+  std::string out;
+  PutU32(out, changes);
+  PutU32(out, Crc32(out.data(), 4));
+  return out;
+}
+
+bool IsChange(RecordType type) { return type == Write || type == Truncate || type == Create || type == Delete; }
+
+Entry Decode(const std::string& bytes) {
+  Entry entry;
+  if (bytes.size() < sizeof Magic) return entry;
   size_t at = sizeof Magic;
+  if (std::memcmp(bytes.data(), Magic, sizeof Magic) == 0) {
+    if (bytes.size() < RecordsAt) return entry;
+    Reader count{bytes, CountAt, RecordsAt};
+    const uint32_t n = uint32_t(count.Int(4));
+    entry.counted = uint32_t(count.Int(4)) == Crc32(bytes.data() + CountAt, 4);
+    if (entry.counted) entry.count = n;
+    at = RecordsAt;
+  } else if (std::memcmp(bytes.data(), FirstMagic, sizeof FirstMagic) != 0) {
+    return entry;
+  }
+  std::vector<Record>& records = entry.records;
   while (bytes.size() - at >= 9) {
     Reader head{bytes, at, bytes.size()};
     const uint64_t length = head.Int(4);
@@ -163,6 +184,8 @@ std::vector<Record> Decode(const std::string& bytes) {
       case Begin:
         r.title = in.Bytes();
         r.undoes = in.Int(8);
+        // Entries of the first format end their Begin here.
+        if (in.at < in.end) r.installation = in.Bytes();
         break;
       case File:
         r.file = uint32_t(in.Int(4));
@@ -196,10 +219,11 @@ std::vector<Record> Decode(const std::string& bytes) {
         break;
     }
     if (!in.ok) break;
+    if (IsChange(r.type)) ++entry.changes;
     records.push_back(std::move(r));
     at = bodyAt + size_t(length) + 4;
   }
-  return records;
+  return entry;
 }
 
 std::string EntryName(uint64_t sequence, const char* state) {
@@ -212,6 +236,17 @@ std::string BlobName(uint64_t sequence, uint32_t n) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%016llu-%u.blob", static_cast<unsigned long long>(sequence), n);
   return buf;
+}
+
+bool IsBlobOf(const std::string& name, uint64_t sequence) {
+  const std::string prefix = EntryName(sequence, "").substr(0, 16) + "-";
+  const std::string suffix = ".blob";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  for (size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
 }
 
 }  // namespace Journal

@@ -1,6 +1,8 @@
-// The bytes of a journal entry: a magic line, then records, each framed by
-// its length and a CRC-32, so that a record torn by a crash is recognised and
-// everything after it ignored (its change was never made).
+// The bytes of a journal entry: a magic, the count of its changes, then
+// records, each framed by its length and a CRC-32, so that a record torn by a
+// crash is recognised and everything after it ignored (its change was never
+// made). The count is rewritten in place after each sync of the records, so
+// that an entry damaged later shows how many of its changes are lost.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,10 +11,15 @@
 
 namespace Journal {
 
-constexpr char Magic[8] = {'V', 'A', 'R', 'D', 'O', 'J', '0', '1'};
+constexpr char Magic[8] = {'V', 'A', 'R', 'D', 'O', 'J', '0', '2'};
+// Entries of the first format have no count behind their magic.
+constexpr char FirstMagic[8] = {'V', 'A', 'R', 'D', 'O', 'J', '0', '1'};
+// Where the count lies (4 bytes and their CRC) and where the records begin.
+constexpr size_t CountAt = 8;
+constexpr size_t RecordsAt = 16;
 
 enum RecordType : uint8_t {
-  Begin = 'B',     // title, undoes
+  Begin = 'B',     // title, undoes, installation
   File = 'F',      // index, host path, DOS name
   Write = 'W',     // file, offset, old size, before bytes, after bytes
   Truncate = 'T',  // file, new length, old length, blob holding the cut bytes
@@ -24,6 +31,7 @@ struct Record {
   RecordType type = Begin;
   std::string title;
   uint64_t undoes = 0;
+  std::string installation;  // Begin: the host path of the installation's system directory
   uint32_t file = 0;
   std::string host, dosName;
   // Write: oldSize is the file's size before a write that lengthened it; for
@@ -36,17 +44,33 @@ struct Record {
   uint32_t mode = 0;
 };
 
+bool IsChange(RecordType type);
+
 // Appends one framed record to `out`.
 void Encode(const Record& r, std::string& out);
 // The same for a Write record, from the bytes where they lie.
 void EncodeWrite(uint32_t file, uint64_t offset, uint64_t oldSize, std::string_view before, std::string_view after,
                  std::string& out);
-// The records of a whole entry file, up to the first damaged one.
-std::vector<Record> Decode(const std::string& bytes);
+// The 8 bytes of the count at CountAt.
+std::string EncodeCount(uint32_t changes);
+
+struct Entry {
+  std::vector<Record> records;  // up to the first damaged one
+  bool counted = false;         // the count is there and intact
+  uint32_t count = 0;           // changes the entry held when last synced
+  uint32_t changes = 0;         // change records among `records`
+  // Changes the entry once held that cannot be read any more.
+  uint32_t Lost() const { return counted && count > changes ? count - changes : 0; }
+};
+// A whole entry file (or its first part: a cut entry decodes as far as it goes).
+Entry Decode(const std::string& bytes);
 uint32_t Crc32(const void* data, size_t length, uint32_t crc = 0);
 
 // Entry and blob names: "<sequence>.<state>" and "<sequence>-<n>.blob".
 std::string EntryName(uint64_t sequence, const char* state);
 std::string BlobName(uint64_t sequence, uint32_t n);
+// True when `name` is a blob name of the entry `sequence`, so nothing but a
+// file inside the journal directory.
+bool IsBlobOf(const std::string& name, uint64_t sequence);
 
 }  // namespace Journal

@@ -25,10 +25,20 @@ struct OperationRefused : std::runtime_error {
 void SetJournalInstallation(const std::string& hostSystemDir);
 // The installation's journal directory ("" before SetJournalInstallation).
 std::string JournalDirectory();
+// Why the journal cannot be used: a directory of it that another user could
+// have written (a symbolic link, another owner, writable by group or
+// others) or that cannot be listed or written, named with what is wrong.
+// "" when it can. While it cannot, every operation is refused with this
+// reason and no entry is listed or offered.
+std::string JournalProblem();
 
 // Starts an operation: its entry is created, locked and synced. Throws
 // OperationRefused with the reason when the journal cannot be written.
 void BeginOperation(const std::string& title);
+// Adds to the running operation's title what it learnt since it began (a
+// tool's typed texts): the title becomes "<title>: <detail>". Only before
+// its first change; later calls change nothing.
+void DetailOperationTitle(const std::string& detail);
 // Ends it: every change is on disk, the entry is marked complete and the
 // oldest entries beyond the limits are pruned. An operation that changed
 // nothing leaves no entry.
@@ -37,7 +47,7 @@ void EndOperation();
 void AbortOperation();
 // Ends an operation that the program cannot finish (a run-time error): its
 // writes so far are made, and the entry stays, to be offered as interrupted
-// at the next start.
+// at the next start (an operation that changed nothing leaves none).
 void AbandonOperation();
 bool OperationActive();
 
@@ -50,8 +60,14 @@ struct JournalOperation {
   bool running = false;      // another program holds its lock
   uint64_t undoes = 0;       // for an undo: the operation it undoes
   uint32_t changes = 0;
+  // Set by NewestUndoable and NewestInterrupted: why the entry must not be
+  // undone (it belongs to another installation, names a file outside it or
+  // a blob outside the journal), naming the entry. Such an entry is not offered.
+  std::string problem;
 };
-// Every entry of the installation's journal, oldest first.
+// Every entry of the installation's journal that holds a change, oldest
+// first; entries of ended programs that hold none are removed (outside
+// read-only mode). Empty when the journal cannot be used.
 std::vector<JournalOperation> ListJournal();
 // The newest operation not yet undone (undo entries themselves excluded).
 bool NewestUndoable(JournalOperation& op);
@@ -64,9 +80,11 @@ struct UndoOutcome {
   std::string title;     // of the operation undone
   uint32_t restored = 0;
   uint32_t skipped = 0;  // changed by someone else since, left alone
+  uint32_t lost = 0;     // in a damaged entry, beyond the damage: not undone
 };
 // Undoes an operation (or finishes an interrupted undo) as an operation of its
-// own, journaled like any other. Throws OperationRefused as BeginOperation does.
+// own, journaled like any other. Throws OperationRefused as BeginOperation
+// does, and with the entry's problem when it has one (nothing changed).
 UndoOutcome UndoOperation(const JournalOperation& op);
 
 // Limits of the journal: the newest `entries` operations or `bytes`, whichever is smaller.

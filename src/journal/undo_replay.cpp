@@ -1,8 +1,9 @@
-// Undo: the changes of one journal entry put back, newest first. A record
-// that still holds what the operation wrote gets its old bytes; one that holds
-// its old bytes already (the operation never got to it, or an earlier undo
-// did) counts as restored; anything else was changed by someone else since
-// and is left alone.
+// Undo: the changes of one journal entry put back, newest first. Bytes that
+// still hold what the operation wrote get their old bytes back (written only
+// where they differ, right after a fresh read confirms them); bytes that hold
+// their old ones already (the operation never got to them, or an earlier
+// undo did) count as restored; anything else was changed by someone else
+// since and is left alone. Files are opened without following symbolic links.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +11,10 @@
 #include <cerrno>
 #include <map>
 
-#include "journal/journal_store.h"
+#include "journal/entry_store.h"
 #include "journal/undo_journal.h"
 #include "journal/write_capture.h"
+#include "platform/host_io.h"
 
 namespace {
 
@@ -34,10 +36,15 @@ struct UndoFiles {
   int Open(const Record& name) {
     auto it = open.find(name.host);
     if (it != open.end()) return it->second;
+    int fd = ::open(name.host.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
     struct stat st;
-    if (stat(name.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return -1;
-    int fd = ::open(name.host.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0) open[name.host] = fd;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+      close(fd);
+      return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    open[name.host] = fd;
     return fd;
   }
   void Forget(const std::string& host) {
@@ -48,9 +55,16 @@ struct UndoFiles {
   }
 };
 
-bool WriteBytesAt(int fd, const std::string& bytes, uint64_t offset, const std::string& dosName) {
-  if (bytes.empty() || JournalWrite(fd, offset, bytes.data(), bytes.size(), dosName)) return true;
-  return Journal::PWriteAll(fd, bytes.data(), bytes.size(), offset);
+bool WriteBytesAt(int fd, const std::string& bytes, uint64_t offset, const Record& name) {
+  if (bytes.empty() || JournalWrite(fd, offset, bytes.data(), bytes.size(), name.dosName, name.host)) return true;
+  return PWriteAll(fd, bytes.data(), bytes.size(), offset);
+}
+
+// Bytes that hold `now` get `old` back, journaled when an operation runs.
+bool ReviseAt(int fd, uint64_t offset, const std::string& now, const std::string& old, const Record& name) {
+  if (JournalRevise(fd, offset, now.data(), old.data(), now.size(), name.dosName, name.host)) return true;
+  const Revision r = ReviseHostBytes(fd, offset, now.data(), old.data(), now.size());
+  return r == Revision::Written || r == Revision::AlreadyThere;
 }
 
 uint64_t SizeOf(int fd) {
@@ -59,9 +73,10 @@ uint64_t SizeOf(int fd) {
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
-  const bool ok = Journal::PReadUpTo(fd, out, size_t(SizeOf(fd)), 0);
+  struct stat st;
+  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && PReadUpTo(fd, out, size_t(st.st_size), 0);
   close(fd);
   return ok;
 }
@@ -75,20 +90,17 @@ Result UndoWrite(const Record& r, UndoFiles& files) {
   if (fd < 0) return Result::Skipped;
   JournalBeforeAccess(fd, r.offset, r.after.size());
   std::string now;
-  if (!Journal::PReadUpTo(fd, now, r.after.size(), r.offset)) return Result::Skipped;
-  if (now == r.after) {
-    const uint64_t end = r.offset + r.after.size();
-    const bool extended = r.oldSize < end;
-    // Bytes someone appended behind an extension would be cut off with it.
-    if (extended && SizeOf(fd) > end) return Result::Skipped;
-    if (!WriteBytesAt(fd, r.before, r.offset, name->dosName)) return Result::Skipped;
-    if (extended) {
-      JournalBeforeTruncate(fd, r.oldSize, name->dosName);
-      if (ftruncate(fd, off_t(r.oldSize)) != 0) return Result::Skipped;
-    }
-    return Result::Restored;
-  }
-  return now == r.before ? Result::Restored : Result::Skipped;
+  if (!PReadUpTo(fd, now, r.after.size(), r.offset)) return Result::Skipped;
+  if (now != r.after) return now == r.before ? Result::Restored : Result::Skipped;
+  const uint64_t end = r.offset + r.after.size();
+  if (r.oldSize >= end && r.before.size() == r.after.size())
+    return ReviseAt(fd, r.offset, r.after, r.before, *name) ? Result::Restored : Result::Skipped;
+  // The write lengthened the file: its old part back, then the file cut.
+  // Bytes someone appended behind the extension would be cut off with it.
+  if (SizeOf(fd) > end) return Result::Skipped;
+  if (!WriteBytesAt(fd, r.before, r.offset, *name)) return Result::Skipped;
+  JournalBeforeTruncate(fd, r.oldSize, name->dosName, name->host);
+  return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Skipped;
 }
 
 Result UndoTruncate(const Record& r, UndoFiles& files) {
@@ -102,20 +114,20 @@ Result UndoTruncate(const Record& r, UndoFiles& files) {
     // The file was lengthened: cut it back unless someone wrote into the new part.
     if (size == r.oldSize) return Result::Restored;
     std::string tail;
-    if (size != r.offset || !Journal::PReadUpTo(fd, tail, size_t(r.offset - r.oldSize), r.oldSize) ||
+    if (size != r.offset || !PReadUpTo(fd, tail, size_t(r.offset - r.oldSize), r.oldSize) ||
         tail.find_first_not_of('\0') != std::string::npos)
       return Result::Skipped;
-    JournalBeforeTruncate(fd, r.oldSize, name->dosName);
+    JournalBeforeTruncate(fd, r.oldSize, name->dosName, name->host);
     return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Skipped;
   }
   std::string old;
   const bool haveOld = ReadFileBytes(Journal::InJournal(r.blob), old) && old.size() == r.oldSize - r.offset;
   if (size == r.offset) {
     if (!haveOld) return Result::Skipped;
-    return WriteBytesAt(fd, old, r.offset, name->dosName) ? Result::Restored : Result::Skipped;
+    return WriteBytesAt(fd, old, r.offset, *name) ? Result::Restored : Result::Skipped;
   }
   std::string now;
-  if (size == r.oldSize && haveOld && Journal::PReadUpTo(fd, now, old.size(), r.offset) && now == old)
+  if (size == r.oldSize && haveOld && PReadUpTo(fd, now, old.size(), r.offset) && now == old)
     return Result::Restored;
   return Result::Skipped;
 }
@@ -124,7 +136,7 @@ Result UndoCreate(const Record& r, UndoFiles& files) {
   const Record* name = files.Name(r.file);
   if (!name) return Result::Skipped;
   struct stat st;
-  if (stat(name->host.c_str(), &st) != 0) return errno == ENOENT ? Result::Restored : Result::Skipped;
+  if (lstat(name->host.c_str(), &st) != 0) return errno == ENOENT ? Result::Restored : Result::Skipped;
   if (!S_ISREG(st.st_mode) || st.st_size != 0) return Result::Skipped;
   files.Forget(name->host);
   if (!JournalDelete(name->host, name->dosName) && unlink(name->host.c_str()) != 0) return Result::Skipped;
@@ -134,15 +146,9 @@ Result UndoCreate(const Record& r, UndoFiles& files) {
 bool CopyInto(const std::string& from, const std::string& to, uint32_t mode) {
   std::string bytes;
   if (!ReadFileBytes(from, bytes)) return false;
-  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0777);
   if (fd < 0) return false;
-  bool ok = true;
-  for (size_t put = 0; ok && put < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + put, bytes.size() - put);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) put += size_t(n);
-  }
+  const bool ok = PWriteAll(fd, bytes.data(), bytes.size(), 0);
   close(fd);
   if (!ok) unlink(to.c_str());
   return ok;
@@ -153,8 +159,8 @@ Result UndoDelete(const Record& r, UndoFiles& files) {
   if (!name) return Result::Skipped;
   const std::string blob = Journal::InJournal(r.blob);
   struct stat st;
-  const bool hostThere = stat(name->host.c_str(), &st) == 0;
-  const bool blobThere = access(blob.c_str(), F_OK) == 0;
+  const bool hostThere = lstat(name->host.c_str(), &st) == 0;
+  const bool blobThere = lstat(blob.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (hostThere) {
     // The delete never happened, or someone put the same file back.
     if (!blobThere) return Result::Restored;
@@ -163,7 +169,7 @@ Result UndoDelete(const Record& r, UndoFiles& files) {
   }
   if (!blobThere) return Result::Skipped;
   JournalBeforeCreate(name->host, name->dosName);
-  if (r.moved && rename(blob.c_str(), name->host.c_str()) == 0) {
+  if (rename(blob.c_str(), name->host.c_str()) == 0) {
     chmod(name->host.c_str(), r.mode & 07777);
     return Result::Restored;
   }
@@ -174,9 +180,10 @@ Result UndoDelete(const Record& r, UndoFiles& files) {
 
 namespace Journal {
 
-UndoOutcome ApplyUndo(const std::vector<Record>& records) {
+UndoOutcome ApplyUndo(const Entry& entry) {
   UndoOutcome outcome;
   UndoFiles files;
+  const std::vector<Record>& records = entry.records;
   for (const Record& r : records) {
     if (r.type == Begin) outcome.title = r.title;
     if (r.type == File) files.names[r.file] = r;
@@ -193,6 +200,7 @@ UndoOutcome ApplyUndo(const std::vector<Record>& records) {
     }
     ++(result == Result::Restored ? outcome.restored : outcome.skipped);
   }
+  outcome.lost = entry.Lost();
   return outcome;
 }
 
@@ -202,18 +210,20 @@ UndoOutcome UndoOperation(const JournalOperation& op) {
   JournalOperation target = op;
   if (op.undoes != 0) {
     // An undo that was interrupted: finishing it is undoing its operation again.
-    DismissInterrupted(op.sequence);
     target = JournalOperation{};
     target.sequence = op.undoes;
     for (const JournalOperation& o : ListJournal())
       if (o.sequence == op.undoes) target = o;
   }
-  const std::vector<Journal::Record> records = Journal::ReadEntryRecords(target.sequence);
-  const std::string title = records.empty() ? target.title : records.front().title;
+  const Journal::Entry entry = Journal::ReadEntry(target.sequence);
+  const std::string title = entry.records.empty() ? target.title : entry.records.front().title;
+  if (const std::string what = Journal::EntryProblem(entry, target.sequence); !what.empty())
+    throw OperationRefused("journal entry " + std::to_string(target.sequence) + " (" + title + ") refused: " + what);
+  if (op.undoes != 0) DismissInterrupted(op.sequence);
   Journal::BeginUndo("undo " + title, target.sequence);
   UndoOutcome outcome;
   try {
-    outcome = Journal::ApplyUndo(records);
+    outcome = Journal::ApplyUndo(entry);
     EndOperation();
   } catch (...) {
     AbortOperation();

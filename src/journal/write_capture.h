@@ -13,12 +13,19 @@ void InstallWriteCapture();
 // Capture calls of the DOS file layer. Each throws OperationRefused when the
 // journal cannot take the record; the change must then not be made.
 // A write of `length` bytes at `offset` through `fd`. Returns true when the
-// journal has taken the write over (it is made once the batch it belongs to is
-// synced); false when the caller makes it now.
+// journal has made it (inside the file: its record synced, then only the
+// bytes that differ from the old ones written); false when the caller makes
+// it now (it lengthens the file, or no operation runs).
 // `host` is where the file was found when it was opened ("": not known).
 bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName,
                   const std::string& host = "");
-// Before a read or size query through `fd`: pending writes it could see are made first.
+// A change of [offset, offset + length) from `old`, what the operation read
+// there, to `now`. Returns true when the journal has taken it: it is made
+// once the batch it belongs to is synced, from a fresh read, and only while
+// the bytes still hold `old`. False when no operation runs.
+bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length,
+                   const std::string& dosName, const std::string& host = "");
+// Before a read or size query through `fd`: waiting changes it could see are made first.
 void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length);
 // After a read through `fd` (just after JournalBeforeAccess): the bytes it
 // got, which are the old contents of a write of them that comes next.
@@ -28,14 +35,16 @@ void JournalOpened(int fd, uint64_t dev, uint64_t ino);
 void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host = "");
 // Before CreateFile opens `host`: it exists (and will be emptied) or not (and will be created).
 void JournalBeforeCreate(const std::string& host, const std::string& dosName);
-// Instead of unlinking `host`: returns true when the file has been moved into
-// the journal (nothing left to do), false when the caller unlinks it.
+// Instead of unlinking `host`: the file is taken into the journal first.
+// Returns true when it has been moved in (nothing left to do), false when a
+// synced copy is in the journal and the caller unlinks it (or no operation
+// runs). Throws OperationRefused, the file untouched, when it can be neither
+// moved nor copied.
 bool JournalDelete(const std::string& host, const std::string& dosName);
 // Before a descriptor closes. Returns true when the journal has taken it over
-// (it still has writes to make, and is closed after them): the caller must
+// (it still has changes to make, and is closed after them): the caller must
 // not close it.
 bool JournalBeforeClose(int fd);
 // A write through a file opened for reading only: refused with "read-only
 // mode" (always in that mode) or "read-only file <name>" (inside an operation).
 void RefuseIfReadOnlyWrite(const std::string& dosName);
-

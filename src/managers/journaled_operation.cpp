@@ -2,8 +2,10 @@
 // the undo key of the managers.
 #include "managers/journaled_operation.h"
 
+#include <algorithm>
 #include <array>
 
+#include "bbsdata/records.h"
 #include "panes/pane_open.h"
 #include "panes/page_listing.h"
 #include "platform/keyboard.h"
@@ -18,28 +20,6 @@ namespace {
 
 constexpr size_t StatusWidth = 57;
 
-// What an operation may change in a pane besides the files; put back when it is refused.
-struct PanePlace {
-  uint8_t kind, showsAreas, cursorLine, savedCursorLine;
-  uint16_t lastIndex, topIndex, savedTopIndex;
-  std::array<ShortString, PaneLineCount> lines;
-};
-
-PanePlace PlaceOf(const Pane& p) {
-  return {p.kind, p.showsAreas, p.cursorLine, p.savedCursorLine, p.lastIndex, p.topIndex, p.savedTopIndex, p.lines};
-}
-
-void PutPlace(Pane& p, const PanePlace& s) {
-  p.kind = s.kind;
-  p.showsAreas = s.showsAreas;
-  p.cursorLine = s.cursorLine;
-  p.savedCursorLine = s.savedCursorLine;
-  p.lastIndex = s.lastIndex;
-  p.topIndex = s.topIndex;
-  p.savedTopIndex = s.savedTopIndex;
-  p.lines = s.lines;
-}
-
 struct KindNoun {
   uint8_t kind;
   const char* noun;
@@ -47,9 +27,9 @@ struct KindNoun {
 };
 
 constexpr KindNoun KindNouns[] = {
-    {FileGroups, "GROUP", true},        {FileAreas, "AREA", false},
-    {FilePaths, "PATH", false},         {FileList, "FILE", false},
-    {MessageGroups, "MSG-GROUP", true}, {MessageAreas, "MSG-AREA", false},
+    {FileGroups, "FILE GROUP", true},       {FileAreas, "AREA", false},
+    {FilePaths, "PATH", false},             {FileList, "FILE", false},
+    {MessageGroups, "MESSAGE GROUP", true}, {MessageAreas, "MESSAGE AREA", false},
     {MessageList, "MESSAGE", false},    {Users, "USER", false},
     {Protocols, "PROTOCOL", false},     {AddOnAppl, "APPLICATION", false},
     {AddOnOne, "VX-ONE ENTRY", false},  {AddOnKick, "VX-KICK ENTRY", false},
@@ -65,14 +45,32 @@ const KindNoun& NounOf(uint8_t kind) {
   return unknown;
 }
 
-std::string Entry(const Pane& p) {
+// The area whose list a file list pane shows, as the area list numbered it.
+std::string ListArea(const Pane& p) { return "AREA #" + NumberText(int32_t(p.savedTopIndex + p.savedCursorLine + 1)); }
+
+// An entry as its pane shows it: by its number, a file by its name.
+std::string Named(const Pane& p) {
   const KindNoun& k = NounOf(p.kind);
   const uint32_t index = uint32_t(p.topIndex) + p.cursorLine;
-  std::string text = std::string(k.noun) + " #" + NumberText(int32_t(k.numberedFromZero ? index : index + 1));
-  // A file or message is named with the area whose list holds it.
-  if (p.kind == FileList || p.kind == MessageList)
-    text += " of AREA #" + NumberText(int32_t(p.savedTopIndex + p.savedCursorLine + 1));
-  return text;
+  if (p.kind == FileList && size_t(p.cursorLine + 1) * FileHeaderRecord::size <= p.headerBuffer.size()) {
+    FileHeaderRecord h;
+    std::copy_n(&p.headerBuffer[size_t(p.cursorLine) * FileHeaderRecord::size], FileHeaderRecord::size, h.data());
+    if (!h.fileName().empty()) return "FILE " + h.fileName();
+  }
+  return std::string(k.noun) + " #" + NumberText(int32_t(k.numberedFromZero ? index : index + 1));
+}
+
+// A file or message is named with the area whose list holds it.
+std::string Entry(const Pane& p) {
+  if (p.kind == FileList || p.kind == MessageList) return Named(p) + " of " + ListArea(p);
+  return Named(p);
+}
+
+bool IsAreaList(uint8_t kind) { return kind == FileAreas || kind == FilePaths; }
+
+std::string MoveTitle(const Pane& a, const Pane& o) {
+  if (a.kind == FileList) return "MOVE " + Named(a) + " from " + ListArea(a) + " to " + ListArea(o);
+  return "MOVE " + Entry(a) + " to " + Entry(o);
 }
 
 std::string Fit(const std::string& text, size_t width) {
@@ -83,12 +81,29 @@ void WaitForKeyPress() {
   WaitForKey();
 }
 
+// Writes `text` over the status rows from `row` on, broken after a blank or
+// a path separator where a row is full (a journal directory's path is long).
+// Returns the row after the last one written.
+uint8_t WriteWrapped(const std::string& text, uint8_t row, uint8_t lastRow) {
+  std::string rest = text;
+  while (!rest.empty() && row <= lastRow) {
+    size_t cut = rest.size();
+    if (cut > StatusWidth) {
+      const size_t space = rest.find_last_of(" /\\", StatusWidth - 1);
+      cut = space == std::string::npos || space < StatusWidth / 2 ? StatusWidth : space + 1;
+    }
+    WriteAt(20, row++, rest.substr(0, cut));
+    rest.erase(0, cut);
+  }
+  return row;
+}
+
 void ShowRefusal(const std::string& why) {
   ClearStatusArea();
   TextColor(12);
   TextBackground(0);
-  WriteAt(20, 4, Fit(why, StatusWidth));
-  WriteAt(20, 5, "NOTHING CHANGED");
+  const uint8_t next = WriteWrapped(why, 4, 6);
+  WriteAt(20, next, "NOTHING CHANGED");
   TextColor(7);
   WaitForKeyPress();
 }
@@ -126,10 +141,11 @@ bool RunJournaled(const std::string& title, const std::function<void()>& operati
 std::string EntryOperationTitle(EntryOperation what, const Pane& a, const Pane& o) {
   switch (what) {
     case EntryOperation::Copy: return "COPY " + Entry(a) + " to " + Entry(o);
-    case EntryOperation::Move:
-      if (a.kind == FileList) return "MOVE " + Entry(a) + " to AREA #" + NumberText(int32_t(o.savedTopIndex + o.savedCursorLine + 1));
-      return "MOVE " + Entry(a) + " to " + Entry(o);
+    case EntryOperation::Move: return MoveTitle(a, o);
     case EntryOperation::MoveOneToOne:
+      // Only an area or path with an area or path moves both; any other kind moves as F6 does.
+      if (!IsAreaList(a.kind) || !IsAreaList(o.kind)) return MoveTitle(a, o);
+      [[fallthrough]];
     case EntryOperation::MoveAreaAndPath: {
       const uint32_t s = uint32_t(a.topIndex) + a.cursorLine + 1, t = uint32_t(o.topIndex) + o.cursorLine + 1;
       return "MOVE AREA/PATH #" + NumberText(int32_t(s)) + " to AREA/PATH #" + NumberText(int32_t(t));
@@ -140,9 +156,14 @@ std::string EntryOperationTitle(EntryOperation what, const Pane& a, const Pane& 
   return "";
 }
 
+std::string DamagedEntryLine(uint32_t lost) {
+  return "journal entry damaged: " + NumberText(int32_t(lost)) + (lost == 1 ? " change" : " changes") +
+         " not undone";
+}
+
 void ShowStatusMessage(const std::string& text) {
   ClearStatusArea();
-  WriteAt(20, 4, Fit(text, StatusWidth));
+  WriteWrapped(text, 4, 7);
   WaitForKeyPress();
 }
 
@@ -170,9 +191,17 @@ void UndoNewestOperation() {
     ShowStatusMessage("read-only mode");
     return;
   }
+  if (const std::string problem = JournalProblem(); !problem.empty()) {
+    ShowStatusMessage(problem);
+    return;
+  }
   JournalOperation op;
   if (!NewestUndoable(op)) {
     ShowStatusMessage("nothing to undo");
+    return;
+  }
+  if (!op.problem.empty()) {
+    ShowStatusMessage(op.problem);
     return;
   }
   ClearStatusArea();
@@ -190,8 +219,10 @@ void UndoNewestOperation() {
   }
   ReopenPanes();
   ClearStatusArea();
-  WriteAt(20, 4, Fit("undone: " + outcome.title, StatusWidth));
+  WriteAt(20, 4, Fit((outcome.lost ? "undone in part: " : "undone: ") + outcome.title, StatusWidth));
+  uint8_t row = 5;
+  if (outcome.lost > 0) WriteAt(20, row++, DamagedEntryLine(outcome.lost));
   if (outcome.skipped > 0)
-    WriteAt(20, 5, NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
+    WriteAt(20, row, NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
   WaitForKeyPress();
 }

@@ -23,9 +23,12 @@ bool RunJournaled(const std::string& title, const std::function<void()>& operati
 enum class EntryOperation : uint8_t { Copy, Move, MoveOneToOne, MoveAreaAndPath, Erase, Edit };
 std::string EntryOperationTitle(EntryOperation what, const Pane& active, const Pane& other);
 
-// A line in the status area that stays until the operator's next key (which
-// then acts as usual).
+// A message in the status area (over as many of its rows as it needs) that
+// stays until the operator's next key (which then acts as usual).
 void ShowStatusMessage(const std::string& text);
+// What an undo says of a damaged journal entry: how many of its changes it
+// could not undo ("journal entry damaged: 3 changes not undone").
+std::string DamagedEntryLine(uint32_t lost);
 
 // U in the managers: asks "undo <title>? Y/N" in the status area; Y undoes the
 // newest operation not yet undone and opens both panes again.

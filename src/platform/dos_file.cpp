@@ -6,14 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
-#include "platform/read_only_mode.h"
 #include "platform/file_changes.h"
+#include "platform/host_io.h"
+#include "platform/read_only_mode.h"
 
 namespace {
 
@@ -322,6 +324,21 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
 
 void WriteRecord(DosFile& f, const void* buf) {
   if (BlockWrite(f, buf, 1) != 1) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+}
+
+bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length) {
+  RequireOpen(f, "writing");
+  // Bytes that would not change are no write at all.
+  if (length == 0 || std::memcmp(old, now, length) == 0) return true;
+  if ((f.mode & 0x07) == 0) {
+    FileChanges().BeforeReadOnlyWrite(f.dosName);
+    ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
+  }
+  if (InjectedShortTransfer(FileOp::Write, f, "writing")) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+  if (FileChanges().Revise(f.fd, offset, old, now, length, f.dosName, f.hostPath)) return true;
+  const Revision r = ReviseHostBytes(f.fd, offset, old, now, length);
+  if (r == Revision::Failed) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+  return r != Revision::Changed;
 }
 
 void TruncateAtPosition(DosFile& f) {

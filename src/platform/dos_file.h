@@ -59,6 +59,15 @@ void ReadRecord(DosFile& f, void* buf);
 uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count);
 // Writes exactly one record; a short write is run-time error 101.
 void WriteRecord(DosFile& f, const void* buf);
+// Changes bytes [offset, offset + length) of the file (a byte offset, not a
+// record) from `old`, what the caller read there, to `now`, right after
+// reading them afresh, and only while they still hold `old`: a record that
+// someone else changed since keeps his bytes. Only the bytes that differ are
+// written; the position does not move. False when the range held something
+// else (nothing written); true when the change is made, or taken over by
+// the watcher of file changes, which makes it on the same condition. A
+// failure or a full disk is run-time error 101, as for WriteRecord.
+bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length);
 // Cuts the file at the current position (error 5 for read-only files).
 void TruncateAtPosition(DosFile& f);
 

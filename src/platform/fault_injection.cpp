@@ -28,8 +28,9 @@ size_t Index(FileOp op) { return size_t(op); }
 int fault_detail::Hit(FileOp op, const std::string& dosName) {
   const uint64_t n = ++counts[Index(op)];
   if (crashArmed && op == FileOp::Write && n == crashAt) _exit(crashCode);
-  if (!faultArmed || op != fault.op || n != fault.nth) return FaultNone;
-  faultArmed = false;  // one failure; a later retry of the same kind goes through
+  if (!faultArmed || op != fault.op || n < fault.nth || (n > fault.nth && !fault.fromThenOn)) return FaultNone;
+  // One failure, unless asked for more: a later retry of the same kind goes through.
+  if (!fault.fromThenOn) faultArmed = false;
   struck = true;
   struckName = dosName;
   if (fault.shortCount && (op == FileOp::Read || op == FileOp::Write)) return FaultShortCount;

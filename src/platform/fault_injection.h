@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+// Rename: a file to be deleted that the watcher of file changes takes away
+// instead (moved, or failing that copied).
 enum class FileOp : uint8_t { Open, Create, Read, Write, Truncate, Delete, Rename, Search };
 constexpr size_t FileOpKinds = 8;
 
@@ -16,6 +18,7 @@ struct FileFault {
   uint64_t nth = 1;          // 1 = the first operation of that kind after arming
   int dosError = 101;        // the error the operation fails with
   bool shortCount = false;   // reads and writes: transfer nothing, return a short count, no error
+  bool fromThenOn = false;   // every operation of the kind from the nth on fails, not the nth alone
 };
 
 // What a hook tells the operation to do.

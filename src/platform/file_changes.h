@@ -28,6 +28,14 @@ class FileChangeWatcher {
                      const std::string& /*host*/) {
     return false;
   }
+  // A change of [offset, offset + length) from `old` (what the caller read
+  // there) to `now`, to be made only while the range still holds `old`. True
+  // when the watcher has taken it over (and makes it on that condition);
+  // false when the caller makes it now.
+  virtual bool Revise(int, uint64_t /*offset*/, const void* /*old*/, const void* /*now*/, size_t /*length*/,
+                      const std::string& /*dosName*/, const std::string& /*host*/) {
+    return false;
+  }
   virtual void BeforeTruncate(int, uint64_t /*newLength*/, const std::string& /*dosName*/,
                               const std::string& /*host*/) {}
   // Instead of unlinking `host`: true when the watcher has taken the file

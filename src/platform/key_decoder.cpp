@@ -474,9 +474,7 @@ void KeyDecoder::FinishPaste(std::string& out) {
       i += (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
       continue;
     }
-    if (b == '\t') {
-      text += ' ';
-    } else if (b >= 0x20 && b <= 0x7E) {
+    if (b >= 0x20 && b <= 0x7E) {
       text += char(b);
     } else if (b >= 0x80) {
       int len = Utf8Length(b);

@@ -3,9 +3,13 @@
 // it back now with the same undo as the managers'.
 #include "startup/recovery_prompt.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/keyboard.h"
 #include "platform/read_only_mode.h"
 #include "journal/undo_journal.h"
+#include "managers/journaled_operation.h"
 #include "platform/video.h"
 #include "screen/screen_ops.h"
 #include "screen/text_helpers.h"
@@ -27,13 +31,27 @@ uint8_t ReadOneOf(const char* accepted) {
   }
 }
 
-void ShowResult(const std::string& first, const std::string& second) {
+// Up to three lines, then "any key".
+void ShowResult(const std::vector<std::string>& lines) {
   DrawPopupBox(Left, Top, Right, Bottom);
-  WriteAt(Left + 2, Top + 1, Fit(first));
-  WriteAt(Left + 2, Top + 2, Fit(second));
+  for (size_t i = 0; i < lines.size() && i < 3; ++i) WriteAt(Left + 2, uint8_t(Top + 1 + i), Fit(lines[i]));
   WriteAt(Left + 2, Top + 4, "any key");
   WaitForKey();
   ReadKey();
+}
+
+// An entry the journal will not undo (another installation's, or naming
+// files outside this one): said in two lines; Esc files it away as seen,
+// so the next start does not show it again (U in a manager still names it).
+bool ShowRefusedEntry(const JournalOperation& op) {
+  DrawPopupBox(Left, Top, Right, Bottom);
+  WriteAt(Left + 2, Top + 1, Fit(op.problem));
+  if (op.problem.size() > InnerWidth) WriteAt(Left + 2, Top + 2, Fit(op.problem.substr(InnerWidth)));
+  WriteAt(Left + 2, Top + 3, "Esc to go on");
+  ReadOneOf("\x1B");
+  if (ReadOnlyMode) return false;
+  DismissInterrupted(op.sequence);
+  return true;
 }
 
 }  // namespace
@@ -44,6 +62,13 @@ void OfferRecovery() {
   while (NewestInterrupted(op)) {
     const ScreenImage saved = SaveScreenImage();
     const uint8_t attr = Crt.textAttr;
+    if (!op.problem.empty()) {
+      const bool goOn = ShowRefusedEntry(op);
+      ShowScreenImage(saved);
+      TextAttr(attr);
+      if (!goOn) break;
+      continue;
+    }
     DrawPopupBox(Left, Top, Right, Bottom);
     WriteAt(Left + 2, Top + 1, Fit("interrupted: " + op.title));
     WriteAt(Left + 2, Top + 3, ReadOnlyMode ? "read-only mode: Esc to go on" : "U undo (roll back)   Esc leave it");
@@ -55,11 +80,13 @@ void OfferRecovery() {
     } else {
       try {
         const UndoOutcome outcome = UndoOperation(op);
-        ShowResult("rolled back: " + outcome.title,
-                   outcome.skipped ? NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone"
-                                   : std::string());
+        std::vector<std::string> lines{(outcome.lost ? "rolled back in part: " : "rolled back: ") + outcome.title};
+        if (outcome.lost) lines.push_back(DamagedEntryLine(outcome.lost));
+        if (outcome.skipped)
+          lines.push_back(NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
+        ShowResult(lines);
       } catch (const OperationRefused& e) {
-        ShowResult(e.what(), "nothing changed");
+        ShowResult({e.what(), "nothing changed"});
         goOn = false;
       }
     }

@@ -31,8 +31,9 @@ void SetFilesBbsNames() {
     ShowProgress(5, "FIXING FILES.BBS ENTRY IN PATH #" + ZeroFillExact(int32_t(index + 1), 5));
     if (seen.onCdRom()) continue;
     ShortString name;
-    const bool set = ReviseRecord<FilePathRecord>(paths, index, [&](FilePathRecord& r) {
-      if (r.onCdRom()) return false;
+    // The new entry follows from the path text and the CD-ROM bit, so the
+    // bytes from the path text to the flags are what must still hold.
+    const bool set = ReviseField(paths, index, seen, 0, FilePathRecord::PathFlagsAt + 1, [&](FilePathRecord& r) {
       name = FilesBbsNameFor(r.pathText());
       r.setFilesBbsName(name);
       return true;

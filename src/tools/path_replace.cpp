@@ -2,6 +2,7 @@
 // file base that moved to another drive or directory. Only the path text
 // changes; the FILES.BBS names can be rebuilt with #05 afterwards.
 #include "bbsdata/records.h"
+#include "journal/undo_journal.h"
 #include "panes/pane.h"
 #include "platform/dos_file.h"
 #include "screen/line_edit.h"
@@ -32,6 +33,7 @@ void ReplaceInPaths() {
   WriteAt(20, 6, "REPLACE WITH:");
   const ShortString replacement = LineEdit("", 35);
   search = UpperCase(search);
+  DetailOperationTitle(search + " to " + replacement);
 
   DosFile paths;
   OpenFileOrDie(paths, SystemPath + "filepath.ezy", OpenMode::ReadWriteDenyNone, FilePathRecord::size);
@@ -42,13 +44,12 @@ void ReplaceInPaths() {
     ShowProgress(7, "SEARCHING IN PATH-ENTRY #" + ZeroFillExact(int32_t(index + 1), 5));
     if (!ReplacedPath(seen.pathText(), search, replacement)) continue;
     ShortString changed;
-    const bool replaced = ReviseRecord<FilePathRecord>(paths, index, [&](FilePathRecord& r) {
-      const std::optional<ShortString> path = ReplacedPath(r.pathText(), search, replacement);
-      if (!path) return false;
-      r.setPathText(*path);
-      changed = *path;
-      return true;
-    });
+    const bool replaced =
+        ReviseField(paths, index, seen, FilePathRecord::PathTextAt, PathCapacity + 1, [&](FilePathRecord& r) {
+          changed = *ReplacedPath(r.pathText(), search, replacement);
+          r.setPathText(changed);
+          return true;
+        });
     if (replaced) ShowOutputLine("changed " + UpperCase(changed));
   }
   CloseFile(paths);

@@ -1,26 +1,37 @@
-// Changing one record of a file the BBS writes at the same time: the record
-// is read again just before its write, so that a change the BBS made since
-// the tool first looked is neither lost nor acted on blindly.
+// Changing one field of a record in a file the BBS writes at the same time.
+// The tool decides from the record as it read it; the field is written only
+// while it still holds those bytes, right after reading them afresh, and
+// only the bytes that change: whatever the BBS wrote since, to that field or
+// to any other byte of the record, stays.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/dos_file.h"
 
+// Hands a copy of `seen` (record `index` as the tool read it) to revise,
+// which changes it and returns true, or returns false when the record does
+// not qualify. Of the changed copy only bytes [at, at + length) count: they
+// are written on condition that the file still holds the seen bytes there
+// (ReviseBytes). Returns false when revise did, or when the bytes are no
+// longer those seen.
+template <typename Record, typename Revise>
+bool ReviseField(DosFile& f, uint64_t index, const Record& seen, size_t at, size_t length, Revise revise) {
+  Record changed = seen;
+  if (!revise(changed)) return false;
+  return ReviseBytes(f, index * Record::size + at, seen.data() + at, changed.data() + at, length);
+}
+
 // Reads record `index` of f afresh and hands the copy to revise, which
 // changes it and returns true, or returns false when the record no longer
-// qualifies. The record is written back, in one positioned write, only when
-// its bytes changed. Returns what revise returned (false when the record is
-// gone, the file having been cut meanwhile).
+// qualifies. The changed bytes are written on condition that the whole
+// record still holds what that read gave, so the decision stands on bytes
+// that are still there. Returns what revise returned (false when the record
+// is gone, the file having been cut meanwhile, or has changed since).
 template <typename Record, typename Revise>
 bool ReviseRecord(DosFile& f, uint64_t index, Revise revise) {
   Record fresh;
   SeekRecord(f, index);
   if (BlockRead(f, fresh.data(), 1) != 1) return false;
-  Record changed = fresh;
-  if (!revise(changed)) return false;
-  if (changed.bytes != fresh.bytes) {
-    SeekRecord(f, index);
-    WriteRecord(f, changed.data());
-  }
-  return true;
+  return ReviseField(f, index, fresh, 0, Record::size, revise);
 }

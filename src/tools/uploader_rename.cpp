@@ -7,6 +7,7 @@
 
 #include "bbsdata/file_names.h"
 #include "bbsdata/records.h"
+#include "journal/undo_journal.h"
 #include "panes/pane.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr uint32_t HeaderBlockRecords = 2048;  // 256 KB
 constexpr uint32_t AreaBlockRecords = 256;
-constexpr size_t UploaderOffset = 35;
+constexpr size_t UploaderOffset = FileHeaderRecord::UploaderAt;
 constexpr size_t UploaderCapacity = 35;
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c; }
@@ -46,15 +47,15 @@ void RenameInArea(uint16_t area, const ShortString& from, const ShortString& to,
     const uint32_t count = BlockRead(headers, block.data(), HeaderBlockRecords);
     if (count == 0) break;
     for (uint32_t i = 0; i < count; ++i) {
-      if (!UploaderMatches(&block[size_t(i) * FileHeaderRecord::size], from)) continue;
-      ShortString fileName;
-      const bool renamed = ReviseRecord<FileHeaderRecord>(headers, first + i, [&](FileHeaderRecord& r) {
-        if (!UploaderMatches(r.data(), from)) return false;
-        r.setUploader(to);
-        fileName = r.fileName();
-        return true;
-      });
-      if (renamed) ShowOutputLine("changed " + UpperCase(fileName));
+      FileHeaderRecord seen;
+      std::copy_n(&block[size_t(i) * FileHeaderRecord::size], FileHeaderRecord::size, seen.data());
+      if (!UploaderMatches(seen.data(), from)) continue;
+      const bool renamed = ReviseField(headers, first + i, seen, UploaderOffset, UploaderCapacity + 1,
+                                       [&](FileHeaderRecord& r) {
+                                         r.setUploader(to);
+                                         return true;
+                                       });
+      if (renamed) ShowOutputLine("changed " + UpperCase(seen.fileName()));
     }
     first += count;
   }
@@ -79,6 +80,7 @@ void RenameUploader() {
   WriteAt(20, 6, "  TO-NAME:");
   const ShortString to = Capped(LineEdit("", 35), UploaderCapacity);
   from = UpperCase(from);
+  DetailOperationTitle(from + " to " + to);
 
   DosFile areas;
   OpenFileOrDie(areas, SystemPath + "files.ezy", OpenMode::ReadDenyNone, FileAreaRecord::size);

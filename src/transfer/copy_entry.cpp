@@ -27,6 +27,9 @@ PanesChanged CopyEntry(Pane& pane, Pane& other) {
   if (k.copy == CopyRule::NotCopied || other.kind != pane.kind) return PanesChanged::None;
   const uint32_t s = uint32_t(pane.topIndex) + pane.cursorLine;
   const uint32_t t = uint32_t(other.topIndex) + other.cursorLine;
+  // Onto itself the entry stays as it is: nothing is written, not even its
+  // own number into it, and no file grows past its end.
+  if (s == t) return FinishTransfer(pane, other);
   if (k.copyFrom) WriteProgressLine(4, k.copyFrom, int32_t(s + 1), k.copyTo, int32_t(t + 1));
 
   DosFile& file = KindRecordFile(pane);

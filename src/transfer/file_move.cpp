@@ -55,10 +55,15 @@ void MoveFileEntry(Pane& active, Pane& other, uint32_t s) {
   const uint64_t newIndex = FileSizeRecords(other.mainFile);
   WriteEntry(other.mainFile, newIndex, moved.data());
 
-  uint8_t flags = h.entryFlags();
-  SetBit(5, true, flags);
-  h.setEntryFlags(flags);
-  WriteEntry(active.mainFile, s, h.data());
+  // The source is marked on the record as it is now: the BBS may have
+  // written it while the copy was made, and only the deleted bit is VARDO's.
+  FileHeaderRecord now;
+  if (ReadEntry(active.mainFile, s, now.data())) {
+    uint8_t flags = now.entryFlags();
+    SetBit(5, true, flags);
+    now.setEntryFlags(flags);
+    WriteEntry(active.mainFile, s, now.data());
+  }
   // The appended entry is the list's new last one.
   other.lastIndex = uint16_t(std::min<uint64_t>(newIndex, 0xFFFF));
 }

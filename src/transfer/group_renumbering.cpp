@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "bbsdata/closing_guard.h"
-#include "bbsdata/entry_io.h"
 #include "bbsdata/records.h"
 #include "transfer/reference_repairs.h"
 #include "platform/keyboard.h"
@@ -21,14 +20,15 @@ bool NamesGroup(const FileAreaRecord& area, uint16_t group) {
   return false;
 }
 
-// The BBS may have changed the record since the block was read: only the
-// group bytes of a fresh copy are changed.
-void RenumberArea(DosFile& files, uint64_t index, uint16_t oldGroup, uint16_t newGroup) {
-  FileAreaRecord fresh;
-  if (!ReadEntry(files, index, fresh.data()) || !NamesGroup(fresh, oldGroup)) return;
+// Only the four group bytes are written, and only while they still hold
+// what the block showed: the BBS may have changed the record since, and
+// keeps every byte it wrote.
+void RenumberArea(DosFile& files, uint64_t index, const FileAreaRecord& seen, uint16_t oldGroup, uint16_t newGroup) {
+  FileAreaRecord changed = seen;
   for (int g = 0; g < 4; ++g)
-    if (fresh.groupNumber(g) == oldGroup) fresh.setGroupNumber(g, uint8_t(newGroup));
-  WriteEntry(files, index, fresh.data());
+    if (changed.groupNumber(g) == oldGroup) changed.setGroupNumber(g, uint8_t(newGroup));
+  constexpr size_t at = FileAreaRecord::GroupNumbersAt;
+  ReviseBytes(files, index * FileAreaRecord::size + at, seen.data() + at, changed.data() + at, 4);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void RenumberGroupReferences(uint16_t oldGroup, uint16_t newGroup) {
     for (uint32_t i = 0; i < got; ++i) {
       WriteAt(20, 5, "FIXING GROUP ENTRY in AREA #" + ZeroFillExact(int32_t(first + i + 1), 5));
       PresentThrottled();
-      if (NamesGroup(block[i], oldGroup)) RenumberArea(files, first + i, oldGroup, newGroup);
+      if (NamesGroup(block[i], oldGroup)) RenumberArea(files, first + i, block[i], oldGroup, newGroup);
     }
     if (got < BlockRecords) break;
   }

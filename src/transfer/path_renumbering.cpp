@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "bbsdata/closing_guard.h"
-#include "bbsdata/entry_io.h"
 #include "bbsdata/file_names.h"
 #include "bbsdata/records.h"
 #include "transfer/reference_repairs.h"
@@ -19,14 +18,15 @@ namespace {
 constexpr uint32_t BlockRecords = 512;  // 64 KB of 128-byte records per read
 
 // Both record types keep their path number in a word of a 128-byte record.
+// Only that word is written, and only while it still holds the old number:
+// the BBS may have changed the record since the block was read, and keeps
+// every byte it wrote (a record it moved to another path stays there).
 template <typename Record>
-void RenumberRecord(DosFile& file, uint64_t index, uint16_t oldPath, uint16_t newPath) {
-  // The BBS may have changed the record since the block was read: only the
-  // path number of a fresh copy is changed.
-  Record fresh;
-  if (!ReadEntry(file, index, fresh.data()) || fresh.pathNumber() != oldPath) return;
-  fresh.setPathNumber(newPath);
-  WriteEntry(file, index, fresh.data());
+void RenumberRecord(DosFile& file, uint64_t index, const Record& seen, uint16_t newPath) {
+  Record changed = seen;
+  changed.setPathNumber(newPath);
+  constexpr size_t at = Record::PathNumberAt;
+  ReviseBytes(file, index * Record::size + at, seen.data() + at, changed.data() + at, 2);
 }
 
 void RenumberFileList(uint16_t area, uint16_t oldPath, uint16_t newPath, std::vector<FileHeaderRecord>& block) {
@@ -43,7 +43,7 @@ void RenumberFileList(uint16_t area, uint16_t oldPath, uint16_t newPath, std::ve
     SeekRecord(headers, first);
     const uint32_t got = BlockRead(headers, block.data(), BlockRecords);
     for (uint32_t i = 0; i < got; ++i)
-      if (block[i].pathNumber() == oldPath) RenumberRecord<FileHeaderRecord>(headers, first + i, oldPath, newPath);
+      if (block[i].pathNumber() == oldPath) RenumberRecord(headers, first + i, block[i], newPath);
     if (got < BlockRecords) break;
   }
   CloseFile(headers);
@@ -64,7 +64,7 @@ void RenumberPathReferences(uint16_t oldPath, uint16_t newPath) {
       const uint64_t index = first + i;
       WriteAt(20, 5, "FIXING FILES IN AREA #" + ZeroFillExact(int32_t(index + 1), 5));
       PresentThrottled();
-      if (areas[i].pathNumber() == oldPath) RenumberRecord<FileAreaRecord>(files, index, oldPath, newPath);
+      if (areas[i].pathNumber() == oldPath) RenumberRecord(files, index, areas[i], newPath);
       if (!areas[i].areaName().empty()) RenumberFileList(uint16_t(index + 1), oldPath, newPath, headers);
     }
     if (got < BlockRecords) break;

@@ -64,12 +64,22 @@ TEST_F(CopyEraseTest, FileManagerCases) {
        [](const TransferTest& t, FileSnapshot& e) { PutRecord(e, "FILEGRP.EZY", 3, t.Rec("FILEGRP.EZY", 0, 48)); }},
       {"F5 from areas to paths does nothing", nullptr, Position("A", 4, "P", 6) + F5, Nothing},
       {"F5 in file lists does nothing", nullptr, FileLists(1, 1, 2) + F5, Nothing},
-      {"F5 on one area onto itself sets its own path number", [](TransferTest& t) {
+      // Onto its own position (the same record in both panes) F5 writes
+      // nothing: not its own number into the record, no free records.
+      {"F5 on one area onto itself keeps its path number", [](TransferTest& t) {
          std::string files = ReadHostFile(t.Host(FilesEzy));
-         files[3 * 128 + 41] = 9;  // area 4 pointing at path 9
+         files[7 * 128 + 41] = 3;  // area 8 pointing at path 3
          WriteHostFile(t.Host(FilesEzy), files);
        },
-       Position("A", 3, "A", 3) + F5, [](const TransferTest& t, FileSnapshot& e) { CopyArea(t, e, 4, 4); }},
+       Position("A", 7, "A", 7) + F5, Nothing},
+      {"F5 on one path onto itself keeps its own number", [](TransferTest& t) {
+         std::string paths = ReadHostFile(t.Host(FilePathEzy));
+         paths[8 * 256 + 133] = 4;  // path 9 numbered 4
+         WriteHostFile(t.Host(FilePathEzy), paths);
+       },
+       Position("P", 8, "P", 8) + F5, Nothing},
+      {"F5 past the end of FILES.EZY onto itself does not extend it",
+       [](TransferTest& t) { t.Truncate(FilesEzy, 16 * 128); }, Position("A", 18, "A", 18) + F5, Nothing},
       {"F5 from past the end of FILES.EZY clears the target",
        [](TransferTest& t) { t.Truncate(FilesEzy, 16 * 128); }, Position("A", 17, "A", 2) + F5,
        [](const TransferTest& t, FileSnapshot& e) { CopyArea(t, e, 18, 3); }},

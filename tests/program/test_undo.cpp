@@ -15,57 +15,21 @@
 #include "managers/managers.h"
 #include "platform/read_only_mode.h"
 #include "journal/journal_change_hook.h"
+#include "journal/journal_format.h"
 #include "journal/undo_journal.h"
 #include "bbsdata/records.h"
+#include "platform/fault_injection.h"
 #include "move_model.h"
 #include "screen/text_helpers.h"
 #include "bbsdata/installation.h"
-#include "transfer_fixture.h"
+#include "journal_run.h"
 
 namespace {
 
 using namespace transfer_test;
+using namespace journal_run;
+using UndoTest = JournalRunTest;
 using move_model::FilesEzy;
-
-const std::string F10 = std::string("\0D", 2), Esc = "\x1B", Up = std::string("\0H", 2);
-const std::string Tools = Repeat(Down, 3) + Enter;
-// From the main menu into the file manager, and back out of the program.
-const std::string FM = Enter, Quit = F10 + Esc;
-const std::string Undo = FM + "U" + "Y" + Quit;
-
-class UndoTest : public TransferTest {
- public:
-  // The whole program from its start on the keys; -1 when it still waits for a key.
-  int Run(const std::string& keys, bool readOnly = false, const std::function<void()>& dry = nullptr) {
-    ResetGlobalState();
-    ReadOnlyMode = readOnly;
-    if (dry) OnKeyScriptDry(dry);
-    setenv("EZY", dir.c_str(), 1);
-    setenv("PLOVER", "1", 1);
-    PushKeys(keys);
-    try {
-      return RunVardo(BuildDir() + "/vardo", {});
-    } catch (const KeyScriptExhausted&) {
-      return -1;
-    } catch (const RunTimeError& e) {
-      return e.code;
-    }
-  }
-  // Runs up to where the keys run dry, lets `look` see the screen, then goes on with `more`.
-  int RunLooking(const std::string& keys, const std::function<void()>& look, const std::string& more,
-                 bool readOnly = false) {
-    return Run(keys, readOnly, [look, more] {
-      look();
-      PushKeys(more);
-    });
-  }
-  void FreshInstall() {
-    Install();
-    SetJournalInstallation(dir);
-    RemoveTree(JournalDirectory());
-  }
-  std::string Status(int row = 4) const { return ScreenText(20, row, 57); }
-};
 
 struct OperationCase {
   const char* name;
@@ -255,6 +219,198 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenRefusesTheOperation) {
   unlink(notADir.c_str());
   ASSERT_EQ(code, 0);
   EXPECT_EQ(TrimRight(said).rfind("journal cannot be written (", 0), 0u) << said;
+  ExpectFiles(before);
+}
+
+}  // namespace
+
+namespace {
+
+// The title U asks about after each operation: what moved, with the numbers
+// the panes show, and what a tool was given.
+TEST_F(UndoTest, EachOperationIsTitledWithWhatItChanged) {
+  Install();
+  FileHeaderRecord first;
+  std::memcpy(first.data(), before.at(HeaderFileOf(2)).data(), FileHeaderRecord::size);
+  const std::string file = first.fileName();
+  const std::string uploader = first.uploader();
+  const struct {
+    const char* what;
+    std::string keys;
+    std::string title;
+  } cases[] = {
+      {"Ctrl-F6 on file groups", FM + Position("", 7, "", 5) + CtrlF6 + Quit, "MOVE FILE GROUP #7 to FILE GROUP #5"},
+      {"F6 on file groups", FM + Position("", 2, "", 6) + F6 + Quit, "MOVE FILE GROUP #2 to FILE GROUP #6"},
+      {"Ctrl-F6 on a file", FM + FileLists(2, 0, 3) + CtrlF6 + Esc + Tab + Esc + Quit,
+       "MOVE FILE " + file + " from AREA #2 to AREA #3"},
+      {"F6 on a file", FM + FileLists(2, 0, 3) + F6 + Esc + Tab + Esc + Quit,
+       "MOVE FILE " + file + " from AREA #2 to AREA #3"},
+      {"Ctrl-F6 on areas", FM + Position("A", 3, "A", 8) + CtrlF6 + Quit, "MOVE AREA/PATH #4 to AREA/PATH #9"},
+      {"uploader rename", Tools + Repeat(Down, 3) + Enter + uploader + "\rOperator\r" + Esc + Esc,
+       "CHANGE UPLOADER NAMES: " + UpperCase(uploader) + " to Operator"},
+      {"path replace", Tools + Repeat(Down, 5) + Enter + "\\\r/\r" + Esc + Esc,
+       "REPLACE PARTS IN PATH-ENTRIES: \\ to /"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshInstall();
+    ASSERT_EQ(Run(c.keys), 0);
+    std::string asked;
+    ASSERT_EQ(RunLooking(FM + "U", [&] { asked = Status(); }, "N" + Quit), 0);
+    EXPECT_EQ(TrimRight(asked), "undo " + c.title + "? Y/N");
+  }
+}
+
+// The file system refuses to move an erased area's lists into the journal
+// (a bind mount does so whatever its device number): they are copied in
+// before they go, and U brings them back; when the copy fails too, F8 is
+// refused and nothing changes.
+TEST_F(UndoTest, AnErasedAreasListsAreNeverLostWhenTheJournalCannotMoveThemIn) {
+  for (const bool copyFails : {false, true}) {
+    SCOPED_TRACE(copyFails ? "copy fails too" : "rename fails");
+    FreshInstall();
+    std::string said;
+    ASSERT_EQ(RunSteps({{FM + Position("A", 2, "A", 0), [&] { ArmFileFault({FileOp::Rename, 1, 17, false, copyFails}); }},
+                        {F8, [&] { said = Status() + Status(5) + Status(6); }},
+                        {Quit, nullptr}}),
+              0);
+    if (copyFails) {
+      EXPECT_NE(said.find("journal cannot take"), std::string::npos) << said;
+      EXPECT_NE(said.find("NOTHING CHANGED"), std::string::npos) << said;
+      ExpectFiles(before);
+      continue;
+    }
+    EXPECT_EQ(TakeSnapshot(dir).count(HeaderFileOf(3)), 0u);
+    ASSERT_EQ(Run(Undo), 0);
+    ExpectFiles(before);
+  }
+}
+
+// A state directory that others could have written: nothing in it is offered
+// at the start (no box), every operation is refused with the reason in the
+// status area, U says it, and the directory is left as it is.
+TEST_F(UndoTest, AJournalOthersCouldHaveWrittenIsNotUsed) {
+  FreshInstall();
+  ASSERT_TRUE(KilledAtChange(*this, 3, FM + Position("A", 2, "A", 7) + F6 + Quit));
+  const FileSnapshot halfway = TakeSnapshot(dir);
+  const std::string root = TestStateHome() + "/vardo";
+  chmod(root.c_str(), 0777);
+  std::string start, refused, undo;
+  const int code = RunSteps({{"", [&] { start = ScreenText(12, 10, 57); }},
+                             {FM + Position("A", 4, "A", 6) + F5, [&] { refused = StatusText(); }},
+                             {"U", [&] { undo = StatusText(); }},
+                             {Quit, nullptr}});
+  struct stat st;
+  stat(root.c_str(), &st);
+  chmod(root.c_str(), 0700);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(st.st_mode & 0777, 0777u);
+  EXPECT_EQ(start.find("interrupted"), std::string::npos) << start;
+  const std::string reason = "journal not trusted: " + root + " is writable by group or others";
+  // Broken over the rows after a path separator.
+  auto unbroken = [](std::string s) {
+    for (size_t at; (at = s.find("/ ")) != std::string::npos;) s.erase(at + 1, 1);
+    return s;
+  };
+  EXPECT_EQ(unbroken(refused), reason + " NOTHING CHANGED");
+  EXPECT_EQ(unbroken(undo), reason);
+  EXPECT_EQ(SnapshotDifference(halfway, TakeSnapshot(dir)), "");
+}
+
+// Operations that end before their first change leave nothing to roll
+// back, and the next start offers nothing: a hang-up while the record editor
+// holds a change not yet written, and a MODEM file that is not there.
+TEST_F(UndoTest, AnOperationThatChangedNothingIsNeverOfferedAsInterrupted) {
+  const struct {
+    const char* what;
+    bool hangUp;
+  } cases[] = {{"hang-up in the record editor", true}, {"no MODEM file", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshInstall();
+    if (c.hangUp) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        // As a hung-up terminal ends the program: no unwinding.
+        Run(FM + Position("A", 2, "A", 0) + "E" + Enter + "Q" + Enter, false, [] { _exit(129); });
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 129) << status;
+    } else {
+      unlink(Host("MODEM.EZY").c_str());
+      before = TakeSnapshot(dir);
+      Run(Tools + Repeat(Down, 2) + Enter);
+    }
+    std::string start, undo;
+    ASSERT_EQ(RunSteps({{"", [&] { start = ScreenText(12, 10, 57); }},
+                        {FM + "U", [&] { undo = Status(); }},
+                        {Quit, nullptr}}),
+              0);
+    EXPECT_EQ(start.find("interrupted"), std::string::npos) << start;
+    EXPECT_EQ(TrimRight(undo), "nothing to undo");
+    ExpectFiles(before);
+  }
+}
+
+// An entry damaged in its middle: U puts back what it can read and says that
+// the entry was damaged and how many changes it could not undo.
+TEST_F(UndoTest, UndoOfADamagedEntrySaysHowManyChangesWereNotUndone) {
+  FreshInstall();
+  ASSERT_EQ(Run(Tools + Repeat(Down, 5) + Enter + "\\\r/\r" + Esc + Esc), 0);
+  JournalOperation op;
+  ASSERT_TRUE(NewestUndoable(op));
+  ASSERT_GT(op.changes, 10u);
+  const std::string entry = JournalDirectory() + "/" + Journal::EntryName(op.sequence, "ok");
+  std::string bytes = ReadHostFile(entry);
+  bytes.resize(bytes.size() / 2);
+  WriteHostFile(entry, bytes);
+  const uint32_t readable = Journal::Decode(bytes).changes;
+  std::string first, second;
+  ASSERT_EQ(RunSteps({{FM + "UY", [&] {
+                         first = Status();
+                         second = Status(5);
+                       }},
+                      {Quit, nullptr}}),
+            0);
+  EXPECT_EQ(TrimRight(first), "undone in part: REPLACE PARTS IN PATH-ENTRIES: \\ to /");
+  EXPECT_EQ(TrimRight(second),
+            "journal entry damaged: " + std::to_string(op.changes - readable) + " changes not undone");
+}
+
+// An entry of another installation (a journal directory copied over, or a
+// hand-made one) is named and not offered, at the start and by U.
+TEST_F(UndoTest, AnEntryOfAnotherInstallationIsNamedAndNotOffered) {
+  FreshInstall();
+  MakeHostDirs(JournalDirectory());
+  Journal::Record begin, file, write;
+  begin.title = "MOVE AREA #1 to AREA #2";
+  begin.installation = "/srv/another-bbs";
+  file.type = Journal::File;
+  file.host = Host(FilesEzy);
+  file.dosName = SampleDosDirectory(dir) + FilesEzy;
+  write.type = Journal::Write;
+  write.oldSize = 128;
+  write.before = std::string(128, 'x');
+  write.after = Rec(FilesEzy, 0, 128);
+  std::string bytes(Journal::Magic, sizeof Journal::Magic);
+  bytes += Journal::EncodeCount(1);
+  for (const Journal::Record* r : {&begin, &file, &write}) Journal::Encode(*r, bytes);
+  WriteHostFile(JournalDirectory() + "/" + Journal::EntryName(7, "op"), bytes);
+  const std::string named = "journal entry 7 (MOVE AREA #1 to AREA #2) refused: it belongs to another installation";
+  std::string shown, again, undo;
+  ASSERT_EQ(RunSteps({{"", [&] { shown = ScreenText(12, 10, 57) + ScreenText(12, 11, 57); }},
+                      {Esc, nullptr},
+                      {Quit, nullptr}}),
+            0);
+  ASSERT_EQ(RunSteps({{"", [&] { again = ScreenText(12, 10, 57); }},
+                      {FM + "U", [&] { undo = StatusText(); }},
+                      {Quit, nullptr}}),
+            0);
+  EXPECT_EQ(TrimRight(shown), named) << shown;
+  EXPECT_EQ(again.find("journal entry"), std::string::npos) << again;
+  EXPECT_EQ(undo, named);
   ExpectFiles(before);
 }
 

@@ -269,10 +269,11 @@ TEST(KeyDecoder, AnUnfinishedSequenceIsDroppedAtItsDeadline) {
 TEST(KeyDecoder, BracketedPasteIsKeptOutOfTheKeys) {
   KeyDecoder d;
   std::string out, paste;
-  d.Feed("q\x1b[200~B@ \xC3\xA9\r\nline2\x1b[A\x1b[201~x", 0, out);
+  d.Feed("q\x1b[200~B@ \xC3\xA9\r\nline2\t\x1b[A\x1b[201~x", 0, out);
   EXPECT_EQ(out, "qx");
   ASSERT_TRUE(d.TakePaste(paste));
-  // Command letters stay text; lines are separated by CR; an Esc never gets in.
+  // Command letters stay text; lines are separated by CR; an Esc, a Tab or
+  // any other control character never gets in.
   EXPECT_EQ(paste, "B@ \x82\rline2[A");
   EXPECT_FALSE(d.TakePaste(paste));
 }

@@ -1,5 +1,5 @@
-// The tools' pieces that need no whole program: the fresh re-read before a
-// record is written, the scrolling output window, the uploader comparison on
+// The tools' pieces that need no whole program: the confirmed change of a
+// field, the scrolling output window, the uploader comparison on
 // damaged records.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -53,7 +53,41 @@ class RecordRevision : public ::testing::Test {
   }
 };
 
-TEST_F(RecordRevision, TheChangeIsMadeOnTheRecordAsItIsNowAndWrittenInPlace) {
+// The tool saw record 1 as sixteen 'b's and changes bytes 4 to 7 of it
+// (a field at 2..9 that must still hold what it saw); meanwhile the BBS
+// may have written the record.
+TEST_F(RecordRevision, OnlyTheChangedBytesAreWrittenAndOnlyWhileTheFieldHoldsWhatWasSeen) {
+  struct Case {
+    const char* what;
+    std::string bbsWrote;  // record 1 on disk when the tool writes
+    bool qualifies;
+    std::string changeTo;  // bytes 4..7 of the tool's copy
+    bool result;
+    std::string after;     // record 1 afterwards
+  } cases[] = {
+      {"untouched since", std::string(16, 'b'), true, "XXXX", true, "bbbbXXXXbbbbbbbb"},
+      {"the BBS wrote other bytes", "BBbbbbbbbbBBBBBB", true, "XXXX", true, "BBbbXXXXbbBBBBBB"},
+      {"the BBS wrote the field", "bbbbbbbbbZbbbbbb", true, "XXXX", false, "bbbbbbbbbZbbbbbb"},
+      {"no longer qualifies", std::string(16, 'b'), false, "XXXX", false, std::string(16, 'b')},
+      {"same bytes", std::string(16, 'b'), true, "bbbb", true, std::string(16, 'b')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHostFile(host, std::string(16, 'a') + c.bbsWrote + std::string(16, 'c'));
+    Rec seen;
+    seen.bytes.fill('b');
+    const bool result = ReviseField(f, 1, seen, 2, 8, [&](Rec& r) {
+      for (size_t i = 0; i < 4; ++i) r.SetByte(4 + i, uint8_t(c.changeTo[i]));
+      // Outside the field: never written.
+      r.SetByte(15, 'Q');
+      return c.qualifies;
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(ReadHostFile(host), std::string(16, 'a') + c.after + std::string(16, 'c'));
+  }
+}
+
+TEST_F(RecordRevision, ARecordReadAfreshIsChangedAsItIsNow) {
   // The BBS rewrote record 1 after the tool had looked at it.
   WriteHostFile(host, std::string(16, 'a') + "BBS-CHANGED-IT.." + std::string(16, 'c'));
   std::string seen;
@@ -64,31 +98,32 @@ TEST_F(RecordRevision, TheChangeIsMadeOnTheRecordAsItIsNowAndWrittenInPlace) {
   }));
   EXPECT_EQ(seen, "BBS-CHANGED-IT..");
   EXPECT_EQ(ReadHostFile(host), std::string(16, 'a') + "XBS-CHANGED-IT.." + std::string(16, 'c'));
-}
-
-TEST_F(RecordRevision, NothingIsWrittenUnlessTheBytesChange) {
-  struct Case {
-    const char* what;
-    bool qualifies;
-    char newByte;
-  } cases[] = {{"no longer qualifies", false, 'X'}, {"same bytes", true, 'b'}};
-  for (const Case& c : cases) {
-    bool result = ReviseRecord<Rec>(f, 1, [&](Rec& r) {
-      r.SetByte(0, uint8_t(c.newByte));
-      return c.qualifies;
-    });
-    EXPECT_EQ(result, c.qualifies) << c.what;
-    EXPECT_FALSE(Written()) << c.what;
-  }
-  EXPECT_EQ(ReadHostFile(host), std::string(16, 'a') + std::string(16, 'b') + std::string(16, 'c'));
-}
-
-TEST_F(RecordRevision, ARecordCutOffMeanwhileIsLeftAlone) {
   WriteHostFile(host, std::string(16, 'a') + std::string(8, 'b'));
   bool called = false;
   EXPECT_FALSE(ReviseRecord<Rec>(f, 1, [&](Rec&) { return called = true; }));
   EXPECT_FALSE(called);
-  EXPECT_EQ(ReadHostFile(host).size(), 24u);
+}
+
+TEST_F(RecordRevision, NothingIsWrittenUnlessTheBytesChange) {
+  Rec seen;
+  seen.bytes.fill('b');
+  EXPECT_TRUE(ReviseField(f, 1, seen, 0, 16, [](Rec&) { return true; }));
+  EXPECT_FALSE(ReviseField(f, 1, seen, 0, 16, [](Rec& r) {
+    r.SetByte(0, 'X');
+    return false;
+  }));
+  EXPECT_FALSE(Written());
+}
+
+TEST_F(RecordRevision, ARecordCutOffMeanwhileIsLeftAlone) {
+  WriteHostFile(host, std::string(16, 'a') + std::string(8, 'b'));
+  Rec seen;
+  seen.bytes.fill('b');
+  EXPECT_FALSE(ReviseField(f, 1, seen, 0, 16, [](Rec& r) {
+    r.SetByte(12, 'X');
+    return true;
+  }));
+  EXPECT_EQ(ReadHostFile(host), std::string(16, 'a') + std::string(8, 'b'));
 }
 
 class OutputWindow : public ::testing::Test {

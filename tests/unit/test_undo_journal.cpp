@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/drives.h"
+#include "platform/fault_injection.h"
 #include "journal/journal_format.h"
 #include "platform/read_only_mode.h"
 #include "journal/journal_change_hook.h"
@@ -414,6 +416,275 @@ TEST_F(UndoJournalTest, JournalIsPrivateAndDeletedFilesAreMovedIn) {
     if (st.st_ino == inode) movedIn = true;
   }
   EXPECT_TRUE(movedIn);
+}
+
+// A file system may refuse the move of a deleted file into the journal
+// whatever its device number says (a bind mount of the same file system
+// gives EXDEV): the file is then copied in, synced, before it goes; when the
+// copy fails as well, the operation is refused and nothing has changed.
+TEST_F(UndoJournalTest, AFileTheJournalCannotMoveInIsCopiedInOrTheOperationIsRefused) {
+  const struct {
+    const char* what;
+    bool copyFails;
+  } cases[] = {{"rename and copy fail", true}, {"rename fails", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Tree before = Snapshot(dir);
+    ArmFileFault({FileOp::Rename, 1, 17, false, c.copyFails});
+    BeginOperation("ERASE AREA #3");
+    WriteAt("FILES.EZY", 128, 2, std::string(128, 0));
+    if (c.copyFails) {
+      EXPECT_THROW(DeleteDosFile(Dos("AREA1\\FLH00003.BBS")), OperationRefused);
+      AbortOperation();
+      EXPECT_EQ(Snapshot(dir), before);
+      EXPECT_TRUE(ListJournal().empty());
+      ResetFaultInjection();
+      continue;
+    }
+    ASSERT_EQ(DeleteDosFile(Dos("AREA1\\FLH00003.BBS")), 0);
+    ASSERT_EQ(DeleteDosFile(Dos("AREA1\\FLT00003.BBS")), 0);
+    EndOperation();
+    ResetFaultInjection();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/AREA1/FLH00003.BBS"));
+    const UndoOutcome undone = UndoNewest();
+    EXPECT_EQ(undone.skipped, 0u);
+    EXPECT_EQ(Snapshot(dir), before);
+  }
+}
+
+// The journal's directories must be real directories of the running user
+// that no one else may write (an entry tells the undo what to overwrite),
+// and must be listable (or every new entry would take the first number and
+// replace the last one's). Anything else is refused, named, also as root,
+// left as it is, and nothing in it is listed.
+TEST_F(UndoJournalTest, JournalDirectoriesSomeoneElseCouldHaveWrittenAreRefusedAndLeftAlone) {
+  Journaled("first", [&] { WriteAt("FILES.EZY", 128, 0, std::string(128, '1')); });
+  const std::string installation = JournalDirectory();
+  const std::string stateRoot = TestStateHome() + "/vardo";
+  const std::string elsewhere = dir + "-elsewhere";
+  struct Case {
+    const char* what;
+    bool root;         // the state root's "vardo", else the installation's directory
+    mode_t mode;       // 0: the directory replaced by a symbolic link to a copy
+    bool otherOwner;
+    const char* said;  // in the refusal, after the directory's name
+  } cases[] = {
+      {"writable by all", false, 0777, false, "writable by group or others"},
+      {"writable by the group", true, 0770, false, "writable by group or others"},
+      {"owned by another user", false, 0700, true, "belongs to another user"},
+      {"a symbolic link", false, 0, false, "is a symbolic link"},
+      {"the root a symbolic link", true, 0, false, "is a symbolic link"},
+      {"not listable", false, 0300, false, "cannot be listed"},
+      {"not searchable", true, 0600, false, "cannot be listed"},
+      {"read-only", false, 0500, false, "is read-only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherOwner && geteuid() != 0) continue;
+    const std::string target = c.root ? stateRoot : installation;
+    if (c.mode == 0) {
+      RemoveTree(elsewhere);
+      std::filesystem::copy(target, elsewhere, std::filesystem::copy_options::recursive);
+      std::filesystem::rename(target, target + ".real");
+      std::filesystem::create_directory_symlink(elsewhere, target);
+    } else {
+      chmod(target.c_str(), c.mode);
+      if (c.otherOwner) {
+        ASSERT_EQ(chown(target.c_str(), 4321, gid_t(-1)), 0);
+      }
+    }
+    const Tree before = Snapshot(dir);
+    const std::string problem = JournalProblem();
+    EXPECT_NE(problem.find(target), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+    try {
+      BeginOperation("second");
+      ADD_FAILURE() << "not refused";
+      EndOperation();
+    } catch (const OperationRefused& e) {
+      EXPECT_EQ(std::string(e.what()), problem);
+    }
+    EXPECT_TRUE(ListJournal().empty());
+    JournalOperation op;
+    EXPECT_FALSE(NewestUndoable(op));
+    EXPECT_EQ(Snapshot(dir), before);
+    if (c.mode == 0) {
+      unlink(target.c_str());
+      std::filesystem::rename(target + ".real", target);
+    } else {
+      struct stat st;
+      ASSERT_EQ(lstat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << "changed quietly";
+      if (c.otherOwner) {
+        ASSERT_EQ(chown(target.c_str(), geteuid(), gid_t(-1)), 0);
+      }
+      chmod(target.c_str(), 0700);
+    }
+    EXPECT_EQ(JournalProblem(), "");
+  }
+  RemoveTree(elsewhere);
+  JournalOperation first;
+  ASSERT_TRUE(NewestUndoable(first));
+  EXPECT_EQ(first.title, "first");
+}
+
+// An entry put together by hand, with valid frames, for what the program
+// never writes itself.
+void PlantEntry(uint64_t sequence, const std::vector<Journal::Record>& records) {
+  std::string bytes(Journal::Magic, sizeof Journal::Magic);
+  uint32_t changes = 0;
+  for (const Journal::Record& r : records) changes += Journal::IsChange(r.type) ? 1 : 0;
+  bytes += Journal::EncodeCount(changes);
+  for (const Journal::Record& r : records) Journal::Encode(r, bytes);
+  WriteHostFile(JournalDirectory() + "/" + Journal::EntryName(sequence, "ok"), bytes);
+}
+
+// An entry names the installation it was made for and each file by its DOS
+// name and host path; undo touches nothing but files of the running
+// installation's drives that its DOS names lead to, and blobs inside the
+// journal directory. An entry that fails is not offered: U and the start
+// name it, and nothing changes.
+TEST_F(UndoJournalTest, EntriesForFilesOutsideTheInstallationAreNotOfferedAndNamed) {
+  Journaled("real", [&] { WriteAt("FILES.EZY", 128, 0, std::string(128, '1')); });
+  const std::string victim = dir + "-victim";
+  WriteHostFile(victim, std::string(128, 'v'));
+  char* real = realpath(dir.c_str(), nullptr);
+  const std::string key = real;
+  std::free(real);
+  auto begin = [](const std::string& installation) {
+    Journal::Record r;
+    r.title = "PLANTED";
+    r.installation = installation;
+    return r;
+  };
+  auto file = [](const std::string& host, const std::string& dos) {
+    Journal::Record r;
+    r.type = Journal::File;
+    r.host = host;
+    r.dosName = dos;
+    return r;
+  };
+  auto write = [] {
+    Journal::Record r;
+    r.type = Journal::Write;
+    r.oldSize = 128;
+    r.before = std::string(128, 'x');
+    r.after = std::string(128, 'v');
+    return r;
+  };
+  auto deleted = [](const std::string& blob) {
+    Journal::Record r;
+    r.type = Journal::Delete;
+    r.blob = blob;
+    r.mode = 0644;
+    return r;
+  };
+  const struct {
+    const char* what;
+    std::vector<Journal::Record> records;
+    const char* said;
+  } cases[] = {
+      {"another installation", {begin(key + "-other"), file(dir + "/FILES.EZY", Dos("FILES.EZY")), write()},
+       "another installation"},
+      {"a host path its DOS name does not lead to", {begin(key), file(victim, Dos("FILES.EZY")), write()},
+       "outside the installation"},
+      {"a drive that is not mapped", {begin(key), file(victim, "Q:\\VICTIM"), write()}, "outside the installation"},
+      {"a blob up the tree", {begin(key), file(victim, DosPathFromHost(victim)), deleted("../../../" + victim)},
+       "outside the journal"},
+      {"a blob by its full path", {begin(key), file(victim, DosPathFromHost(victim)), deleted(victim)},
+       "outside the journal"},
+  };
+  uint64_t sequence = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantEntry(++sequence, c.records);
+    const Tree before = Snapshot(dir);
+    JournalOperation op;
+    ASSERT_TRUE(NewestUndoable(op));
+    EXPECT_EQ(op.sequence, sequence);
+    EXPECT_NE(op.problem.find("journal entry " + std::to_string(sequence) + " (PLANTED) refused"), std::string::npos)
+        << op.problem;
+    EXPECT_NE(op.problem.find(c.said), std::string::npos) << op.problem;
+    EXPECT_THROW(UndoOperation(op), OperationRefused);
+    EXPECT_EQ(ReadHostFile(victim), std::string(128, 'v'));
+    EXPECT_EQ(Snapshot(dir), before);
+    const std::string planted = JournalDirectory() + "/" + Journal::EntryName(sequence, "op");
+    std::rename((JournalDirectory() + "/" + Journal::EntryName(sequence, "ok")).c_str(), planted.c_str());
+    ASSERT_TRUE(NewestInterrupted(op));
+    EXPECT_NE(op.problem.find(c.said), std::string::npos) << op.problem;
+    unlink(planted.c_str());
+  }
+  RemoveTree(victim);
+}
+
+// A file of an entry replaced by a symbolic link since: the undo does not
+// write through it.
+TEST_F(UndoJournalTest, UndoNeverFollowsASymbolicLink) {
+  Journaled("record", [&] { WriteAt("FILES.EZY", 128, 1, std::string(128, 'B')); });
+  const std::string victim = dir + "-victim";
+  const std::string files = ReadHostFile(dir + "/FILES.EZY");
+  WriteHostFile(victim, files);
+  unlink((dir + "/FILES.EZY").c_str());
+  ASSERT_EQ(symlink(victim.c_str(), (dir + "/FILES.EZY").c_str()), 0);
+  const UndoOutcome undone = UndoNewest();
+  EXPECT_EQ(undone.restored, 0u);
+  EXPECT_EQ(undone.skipped, 1u);
+  EXPECT_EQ(ReadHostFile(victim), files);
+  RemoveTree(victim);
+}
+
+// An operation that ended before its first change (a missing description
+// file, a hang-up in the editor, a kill) has nothing to roll back: its entry
+// goes, or is never offered.
+TEST_F(UndoJournalTest, AnOperationWithoutAChangeLeavesNoEntryToOffer) {
+  BeginOperation("EDIT PROTOCOL #1");
+  AbandonOperation();
+  EXPECT_TRUE(std::filesystem::is_empty(JournalDirectory()));
+  pid_t pid = fork();
+  if (pid == 0) {
+    BeginOperation("EDIT PROTOCOL #1");
+    raise(SIGKILL);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_FALSE(std::filesystem::is_empty(JournalDirectory()));
+  JournalOperation op;
+  EXPECT_FALSE(NewestInterrupted(op));
+  EXPECT_FALSE(NewestUndoable(op));
+  EXPECT_TRUE(std::filesystem::is_empty(JournalDirectory()));
+}
+
+// An entry cut short or damaged in its middle: the undo puts back what it
+// can still read and says how many changes it could not.
+TEST_F(UndoJournalTest, ADamagedEntryIsUndoneAsFarAsItGoesAndTheRestCounted) {
+  const std::string files = ReadHostFile(dir + "/FILES.EZY");
+  const struct {
+    const char* what;
+    bool cut;  // else 16 bytes in the middle overwritten
+  } cases[] = {{"cut in its middle", true}, {"damaged in its middle", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Journaled("twelve records", [&] {
+      for (int i = 0; i < 4; ++i) WriteAt("FILES.EZY", 128, uint64_t(i), std::string(128, char('A' + i)));
+      for (int i = 0; i < 8; ++i) WriteAt("AREA1\\FLH00003.BBS", 128, uint64_t(i % 3), std::string(128, char('a' + i)));
+    });
+    JournalOperation op;
+    ASSERT_TRUE(NewestUndoable(op));
+    const std::string path = JournalDirectory() + "/" + Journal::EntryName(op.sequence, "ok");
+    std::string entry = ReadHostFile(path);
+    const size_t middle = entry.size() / 2;
+    if (c.cut)
+      entry.resize(middle);
+    else
+      entry.replace(middle, 16, std::string(16, '\xEE'));
+    WriteHostFile(path, entry);
+    const UndoOutcome undone = UndoOperation(op);
+    EXPECT_GT(undone.lost, 0u);
+    EXPECT_EQ(undone.restored + undone.skipped + undone.lost, 12u);
+    // The first changes, the records of FILES.EZY, lay before the damage.
+    EXPECT_EQ(ReadHostFile(dir + "/FILES.EZY"), files);
+  }
 }
 
 TEST_F(UndoJournalTest, AJournalThatCannotBeWrittenRefusesAndNothingChanges) {

@@ -1,0 +1,696 @@
+// The capture of changes: the running operation's entry, and each change the
+// file layer reports written into it (and synced) before the change is made.
+//
+// A revision (a field changed only while it still holds what the operation
+// read) waits in a batch: its record is synced once for the batch, and then
+// each revision is made from a fresh read of its bytes, so a node's write
+// since, to the same bytes or any others, is never lost. Every other change
+// is made at once after its record is synced; a record write changes only
+// the bytes that differ. Anything that could see a waiting revision (a read
+// of its bytes, a close, any other change) makes the batch first.
+#include "journal/write_capture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <unordered_map>
+
+#include "journal/entry_store.h"
+#include "journal/journal_change_hook.h"
+#include "journal/undo_journal.h"
+#include "platform/dos_error.h"
+#include "platform/fault_injection.h"
+#include "platform/file_changes.h"
+#include "platform/host_io.h"
+#include "platform/read_only_mode.h"
+
+void (*JournalChangeHook)() = nullptr;
+
+namespace {
+
+// A batch is made when it holds this many revisions or bytes, or is this old.
+constexpr size_t BatchWrites = 1024;
+constexpr size_t BatchBytes = size_t(1) << 20;
+constexpr int64_t BatchAgeNs = 50'000'000;
+// At most this many closed files are kept open for the batch's revisions.
+constexpr size_t ClosedLaterLimit = 256;
+
+// The bytes and names of the waiting revisions lie in two buffers of the
+// batch, so that a revision costs no allocation of its own.
+struct PendingRevision {
+  int fd;
+  uint64_t dev, ino;
+  uint64_t offset;
+  size_t at, length;  // old bytes at `at`, new ones behind them, in ActiveOperation::pendingBytes
+  size_t name;        // in ActiveOperation::pendingNames
+};
+
+struct InodeKey {
+  uint64_t dev, ino;
+  bool operator==(const InodeKey&) const = default;
+};
+struct InodeHash {
+  size_t operator()(const InodeKey& k) const { return size_t(k.ino * 0x9E3779B97F4A7C15ull ^ k.dev); }
+};
+
+// The bytes the operation read last, while nothing of its own has changed
+// them: a record is read afresh just before it is written, and those bytes
+// are what the journal keeps as the record's old contents.
+struct LastRead {
+  int fd = -1;
+  uint64_t offset = 0;
+  std::string bytes;
+};
+constexpr size_t LastReadLimit = 4096;
+
+struct KnownFile {
+  uint64_t dev = 0, ino = 0;
+  bool hasInode = false;
+  std::string host;
+};
+
+struct FdInode {
+  int fd;
+  uint64_t dev, ino;
+};
+
+struct ActiveOperation {
+  bool on = false;
+  int depth = 0;
+  int fd = -1;
+  uint64_t written = 0;  // bytes of the entry on disk
+  uint64_t sequence = 0;
+  uint64_t undoes = 0;
+  std::string title;
+  std::string unsynced;
+  std::vector<KnownFile> files;
+  std::unordered_map<InodeKey, uint32_t, InodeHash> byInode;
+  std::unordered_map<std::string, uint32_t> byHost;
+  std::vector<FdInode> fds;
+  std::vector<int> closedLater;  // closed descriptors that still have waiting revisions
+  std::vector<PendingRevision> pending;
+  std::unordered_map<InodeKey, std::vector<uint32_t>, InodeHash> pendingByInode;
+  std::string pendingBytes;
+  std::vector<std::string> pendingNames;
+  LastRead lastRead;
+  std::string readBuffer;
+  int64_t oldestPendingNs = 0;
+  uint32_t blobs = 0;
+  uint32_t changes = 0;
+};
+ActiveOperation op;
+
+int64_t NowNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+[[noreturn]] void Refuse(const std::string& why) {
+  throw OperationRefused("journal cannot be written (" + why + ")");
+}
+[[noreturn]] void RefuseErrno(int err) { Refuse(std::strerror(err)); }
+
+void Append(const Journal::Record& r) { Journal::Encode(r, op.unsynced); }
+
+// Writes and syncs the records, then the count of changes they hold: a
+// count is never ahead of the records on disk.
+void SyncJournal() {
+  if (!op.unsynced.empty()) {
+    if (!PWriteAll(op.fd, op.unsynced.data(), op.unsynced.size(), op.written)) RefuseErrno(errno);
+    op.written += op.unsynced.size();
+    op.unsynced.clear();
+  }
+  if (fdatasync(op.fd) != 0) RefuseErrno(errno);
+  const std::string count = Journal::EncodeCount(op.changes);
+  if (!PWriteAll(op.fd, count.data(), count.size(), Journal::CountAt)) RefuseErrno(errno);
+}
+
+void ChangeHook() {
+  if (JournalChangeHook) JournalChangeHook();
+}
+
+// Syncs the journal, then makes the waiting revisions in their order, each
+// from a fresh read of its bytes.
+void Flush() {
+  if (op.unsynced.empty() && op.pending.empty()) return;
+  SyncJournal();
+  // The batch is taken out first: a write that fails ends the operation, and
+  // nothing after it may see the batch again.
+  struct Batch {
+    std::vector<PendingRevision> revisions;
+    std::string bytes;
+    std::vector<std::string> names;
+    std::vector<int> closing;
+    Batch() {
+      revisions.swap(op.pending);
+      bytes.swap(op.pendingBytes);
+      names.swap(op.pendingNames);
+      closing.swap(op.closedLater);
+      op.pendingByInode.clear();
+    }
+    ~Batch() {
+      for (int fd : closing) close(fd);
+      // The buffers go back for the next batch, keeping their room.
+      if (op.pending.empty() && op.pendingBytes.empty() && op.pendingNames.empty()) {
+        revisions.clear();
+        bytes.clear();
+        names.clear();
+        revisions.swap(op.pending);
+        bytes.swap(op.pendingBytes);
+        names.swap(op.pendingNames);
+      }
+    }
+  } batch;
+  for (const PendingRevision& r : batch.revisions) {
+    ChangeHook();
+    const char* old = batch.bytes.data() + r.at;
+    // Bytes someone else changed since the operation read them keep his
+    // change; the journal's record of them then matches nothing, and the
+    // undo leaves them alone.
+    if (ReviseHostBytes(r.fd, r.offset, old, old + r.length, r.length) == Revision::Failed)
+      ThrowRunTimeError(DosErr::WriteFault, "writing", batch.names[r.name]);
+  }
+}
+
+bool PendingOverlaps(uint64_t dev, uint64_t ino, uint64_t offset, uint64_t length) {
+  auto same = op.pendingByInode.find({dev, ino});
+  if (same == op.pendingByInode.end()) return false;
+  for (uint32_t i : same->second) {
+    const PendingRevision& w = op.pending[i];
+    if (offset < w.offset + w.length && w.offset < offset + length) return true;
+  }
+  return false;
+}
+
+bool InodeOf(int fd, uint64_t& dev, uint64_t& ino) {
+  for (const FdInode& f : op.fds)
+    if (f.fd == fd) {
+      dev = f.dev;
+      ino = f.ino;
+      return true;
+    }
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  dev = uint64_t(st.st_dev);
+  ino = uint64_t(st.st_ino);
+  op.fds.push_back({fd, dev, ino});
+  return true;
+}
+
+uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasInode, uint64_t dev,
+                  uint64_t ino) {
+  auto known = hasInode ? op.byInode.find({dev, ino}) : op.byInode.end();
+  if (known != op.byInode.end()) return known->second;
+  auto named = op.byHost.find(host);
+  if (named != op.byHost.end()) {
+    KnownFile& k = op.files[named->second];
+    if (hasInode && !k.hasInode) {
+      k.hasInode = true;
+      k.dev = dev;
+      k.ino = ino;
+      op.byInode[{dev, ino}] = named->second;
+    }
+    return named->second;
+  }
+  Journal::Record r;
+  r.type = Journal::File;
+  r.file = uint32_t(op.files.size());
+  r.host = host;
+  r.dosName = dosName;
+  Append(r);
+  op.byHost.emplace(host, r.file);
+  op.files.push_back({dev, ino, hasInode, std::move(r.host)});
+  if (hasInode) op.byInode[{dev, ino}] = r.file;
+  return r.file;
+}
+
+uint32_t FileIndexOfFd(int fd, uint64_t dev, uint64_t ino, const std::string& dosName, const std::string& host) {
+  auto known = op.byInode.find({dev, ino});
+  if (known != op.byInode.end()) return known->second;
+  if (!host.empty() && host[0] == '/') return NoteFile(host, dosName, true, dev, ino);
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char buf[4096];
+  ssize_t n = readlink(link, buf, sizeof buf - 1);
+  if (n <= 0) Refuse("cannot name an open file");
+  return NoteFile(std::string(buf, size_t(n)), dosName, true, dev, ino);
+}
+
+uint32_t FileIndexOfHost(const std::string& host, const std::string& dosName) {
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0) return NoteFile(host, dosName, true, uint64_t(st.st_dev), uint64_t(st.st_ino));
+  return NoteFile(host, dosName, false, 0, 0);
+}
+
+// Copies bytes [from, end) of an open file into `path`, created exclusively,
+// and syncs it. False (errno set) on failure, with nothing left at `path`.
+bool CopyOut(int fd, uint64_t from, uint64_t end, const std::string& path) {
+  int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) return false;
+  std::string block;
+  bool ok = true;
+  for (uint64_t at = from; ok && at < end;) {
+    const size_t want = size_t(std::min<uint64_t>(end - at, 1 << 16));
+    if (!PReadUpTo(fd, block, want, at)) ok = false;
+    if (!ok || block.empty()) break;
+    ok = PWriteAll(out, block.data(), block.size(), at - from);
+    at += block.size();
+  }
+  ok = ok && fsync(out) == 0;
+  const int err = errno;
+  close(out);
+  if (!ok) {
+    unlink(path.c_str());
+    errno = err;
+  }
+  return ok;
+}
+
+// Copies bytes [from, end) of an open file into a new blob of the entry, synced.
+std::string CopyToBlob(int fd, uint64_t from, uint64_t end) {
+  const std::string name = Journal::BlobName(op.sequence, ++op.blobs);
+  if (!CopyOut(fd, from, end, Journal::InJournal(name))) RefuseErrno(errno);
+  return name;
+}
+
+// A file about to be deleted, taken into the journal under the blob name:
+// moved in when the file system allows, else copied under a name of its
+// own, synced, and only then given the blob's name, so that a blob is never
+// a part of a file. False when it could be neither moved nor copied.
+bool TakeIntoJournal(const std::string& host, const std::string& dosName, const std::string& blob, bool& moved) {
+  errno = EXDEV;
+  moved = FileOpFault(FileOp::Rename, dosName) == FaultNone && rename(host.c_str(), blob.c_str()) == 0;
+  if (moved) {
+    Journal::SyncDirectory(Journal::InstallDir());
+    return true;
+  }
+  // The device numbers do not tell: a bind mount of one file system refuses
+  // the rename all the same. So the copy is tried whatever made it fail.
+  errno = EXDEV;
+  if (FileOpFault(FileOp::Rename, dosName) != FaultNone) return false;
+  int in = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  const std::string part = blob + ".part";
+  bool ok = fstat(in, &st) == 0 && CopyOut(in, 0, uint64_t(st.st_size), part);
+  const int err = errno;
+  close(in);
+  if (ok && !Journal::RenameNoReplace(part, blob)) {
+    unlink(part.c_str());
+    ok = false;
+  }
+  if (ok) Journal::SyncDirectory(Journal::InstallDir());
+  errno = err;
+  return ok;
+}
+
+void ResetActive() {
+  if (op.fd >= 0) close(op.fd);
+  for (int fd : op.closedLater) close(fd);
+  op = ActiveOperation{};
+}
+
+// The journal's side of the file layer: each call is the capture call of the same name.
+class JournalWatcher final : public FileChangeWatcher {
+ public:
+  void Opened(int fd, uint64_t dev, uint64_t ino) override { JournalOpened(fd, dev, ino); }
+  void BeforeCreate(const std::string& host, const std::string& dosName) override {
+    JournalBeforeCreate(host, dosName);
+  }
+  bool BeforeClose(int fd) override { return JournalBeforeClose(fd); }
+  void BeforeAccess(int fd, uint64_t offset, uint64_t length) override { JournalBeforeAccess(fd, offset, length); }
+  void AfterRead(int fd, uint64_t offset, const void* data, size_t length) override {
+    JournalAfterRead(fd, offset, data, length);
+  }
+  bool Write(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName,
+             const std::string& host) override {
+    return JournalWrite(fd, offset, data, length, dosName, host);
+  }
+  bool Revise(int fd, uint64_t offset, const void* old, const void* now, size_t length, const std::string& dosName,
+              const std::string& host) override {
+    return JournalRevise(fd, offset, old, now, length, dosName, host);
+  }
+  void BeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host) override {
+    JournalBeforeTruncate(fd, newLength, dosName, host);
+  }
+  bool Delete(const std::string& host, const std::string& dosName) override { return JournalDelete(host, dosName); }
+  void BeforeReadOnlyWrite(const std::string& dosName) override { RefuseIfReadOnlyWrite(dosName); }
+};
+
+JournalWatcher Watcher;
+
+Journal::Record BeginRecord(const std::string& title, uint64_t undoes) {
+  Journal::Record begin;
+  begin.type = Journal::Begin;
+  begin.title = title;
+  begin.undoes = undoes;
+  begin.installation = Journal::InstallationKey();
+  return begin;
+}
+
+// The entry's first bytes: magic, a count of no changes, the Begin record.
+std::string EntryHead(const std::string& title, uint64_t undoes) {
+  std::string head(Journal::Magic, sizeof Journal::Magic);
+  head += Journal::EncodeCount(0);
+  Journal::Encode(BeginRecord(title, undoes), head);
+  return head;
+}
+
+void BeginEntry(const std::string& title, uint64_t undoes) {
+  InstallWriteCapture();
+  if (op.on) {
+    ++op.depth;
+    return;
+  }
+  if (ReadOnlyMode) throw OperationRefused("read-only mode");
+  if (Journal::InstallDir().empty()) Refuse("no installation");
+  Journal::PrepareDirectories();
+  uint64_t sequence = 0;
+  const int fd = Journal::CreateEntry(sequence);
+  op = ActiveOperation{};
+  op.fd = fd;
+  op.sequence = sequence;
+  op.undoes = undoes;
+  op.title = title;
+  op.unsynced = EntryHead(title, undoes);
+  const std::string fresh = Journal::EntryPath(sequence, "new");
+  try {
+    // The lock shows every other program that this entry is running, not interrupted.
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &fl) != 0) RefuseErrno(errno);
+    SyncJournal();
+    if (!Journal::RenameNoReplace(fresh, Journal::EntryPath(sequence, "op"))) RefuseErrno(errno);
+    Journal::SyncDirectory(Journal::InstallDir());
+  } catch (...) {
+    unlink(fresh.c_str());
+    ResetActive();
+    throw;
+  }
+  op.on = true;
+  op.depth = 1;
+}
+
+// Removes the running operation's entry: it holds no change.
+void DropEntry() {
+  unlink(Journal::EntryPath(op.sequence, "op").c_str());
+  Journal::ForgetEntry(op.sequence);
+}
+
+}  // namespace
+
+namespace Journal {
+
+void BeginUndo(const std::string& title, uint64_t undoes) { BeginEntry(title, undoes); }
+
+}  // namespace Journal
+
+void InstallWriteCapture() { SetFileChangeWatcher(&Watcher); }
+
+void BeginOperation(const std::string& title) { BeginEntry(title, 0); }
+
+void DetailOperationTitle(const std::string& detail) {
+  if (!op.on || op.changes != 0 || !op.files.empty()) return;
+  op.title += ": " + detail;
+  // Nothing but the head is in the entry yet, so it is written anew.
+  const std::string head = EntryHead(op.title, op.undoes);
+  if (!PWriteAll(op.fd, head.data(), head.size(), 0) || ftruncate(op.fd, off_t(head.size())) != 0 ||
+      fdatasync(op.fd) != 0)
+    RefuseErrno(errno);
+  op.written = head.size();
+  op.unsynced.clear();
+}
+
+bool OperationActive() { return op.on; }
+
+void EndOperation() {
+  if (!op.on) return;
+  if (--op.depth > 0) return;
+  Flush();
+  const uint64_t sequence = op.sequence;
+  if (op.changes == 0 && op.undoes == 0) {
+    DropEntry();
+    ResetActive();
+    return;
+  }
+  Journal::RenameNoReplace(Journal::EntryPath(sequence, "op"), Journal::EntryPath(sequence, "ok"));
+  Journal::SyncDirectory(Journal::InstallDir());
+  ResetActive();
+  Journal::Prune();
+}
+
+void AbortOperation() {
+  if (!op.on) return;
+  // Waiting revisions were never made; what was journaled and synced may have been.
+  const uint64_t sequence = op.sequence;
+  const int fd = op.fd;
+  op.fd = -1;
+  ResetActive();
+  UndoOutcome put = Journal::ApplyUndo(Journal::ReadEntry(sequence));
+  // What could not be put back stays as an interrupted entry for the operator.
+  if (put.skipped == 0) Journal::ForgetEntry(sequence);
+  if (fd >= 0) close(fd);
+}
+
+void AbandonOperation() {
+  if (!op.on) return;
+  // The writes the operation made before its error stay made, as without a
+  // journal; one that cannot be made now is left to the roll-back.
+  try {
+    Flush();
+  } catch (...) {
+  }
+  // An operation that ended before its first change leaves nothing to offer.
+  if (op.changes == 0) DropEntry();
+  ResetActive();
+}
+
+bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName,
+                  const std::string& host) {
+  if (!op.on || length == 0) return false;
+  // The bytes of the operation's own last read are used once at most.
+  LastRead fresh;
+  fresh.bytes.swap(op.lastRead.bytes);
+  fresh.fd = op.lastRead.fd;
+  fresh.offset = op.lastRead.offset;
+  op.lastRead.fd = -1;
+  struct GiveBack {
+    LastRead& fresh;
+    ~GiveBack() {
+      fresh.bytes.clear();
+      op.lastRead.bytes.swap(fresh.bytes);
+    }
+  } giveBack{fresh};
+  uint64_t dev = 0, ino = 0;
+  if (!InodeOf(fd, dev, ino)) return false;
+  if (PendingOverlaps(dev, ino, offset, length)) Flush();
+  std::string_view before;
+  // The size matters only to a write that lengthens the file; one inside the
+  // bytes just read records its own end as the old size.
+  uint64_t size = offset + length;
+  if (fresh.fd == fd && offset >= fresh.offset && offset - fresh.offset <= fresh.bytes.size() &&
+      fresh.bytes.size() - (offset - fresh.offset) >= length) {
+    before = std::string_view(fresh.bytes).substr(size_t(offset - fresh.offset), length);
+  } else {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    size = uint64_t(st.st_size);
+    const size_t beforeLength = offset < size ? size_t(std::min<uint64_t>(length, size - offset)) : 0;
+    if (!PReadUpTo(fd, op.readBuffer, beforeLength, offset)) {
+      // A write-only descriptor: read the bytes through one of our own.
+      int rd = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+      if (rd < 0 || !PReadUpTo(rd, op.readBuffer, beforeLength, offset)) {
+        if (rd >= 0) close(rd);
+        Refuse("cannot read the bytes before a write");
+      }
+      close(rd);
+    }
+    before = op.readBuffer;
+  }
+  // Bytes that are there already need no write and no undo.
+  if (before.size() == length && std::memcmp(before.data(), data, length) == 0) return true;
+  const uint32_t file = FileIndexOfFd(fd, dev, ino, dosName, host);
+  const std::string_view after(static_cast<const char*>(data), length);
+  Journal::EncodeWrite(file, offset, size, before, after, op.unsynced);
+  ++op.changes;
+  Flush();
+  ChangeHook();
+  // A write that extends the file is made by the caller, which needs its count.
+  if (offset + length > size) return false;
+  // Inside the file only the bytes that change are written: a node's write
+  // to any other byte of the record since it was read stays.
+  if (!WriteChangedRuns(fd, offset, before.data(), data, length))
+    ThrowRunTimeError(DosErr::WriteFault, "writing", dosName);
+  return true;
+}
+
+bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length,
+                   const std::string& dosName, const std::string& host) {
+  if (!op.on || length == 0) return false;
+  op.lastRead.fd = -1;
+  if (std::memcmp(old, now, length) == 0) return true;
+  uint64_t dev = 0, ino = 0;
+  if (!InodeOf(fd, dev, ino)) return false;
+  if (PendingOverlaps(dev, ino, offset, length)) Flush();
+  const uint32_t file = FileIndexOfFd(fd, dev, ino, dosName, host);
+  const std::string_view before(static_cast<const char*>(old), length), after(static_cast<const char*>(now), length);
+  Journal::EncodeWrite(file, offset, offset + length, before, after, op.unsynced);
+  ++op.changes;
+  if (op.pending.empty()) op.oldestPendingNs = NowNs();
+  if (op.pendingNames.empty() || op.pendingNames.back() != dosName) op.pendingNames.push_back(dosName);
+  op.pendingByInode[{dev, ino}].push_back(uint32_t(op.pending.size()));
+  op.pending.push_back({fd, dev, ino, offset, op.pendingBytes.size(), length, op.pendingNames.size() - 1});
+  op.pendingBytes.append(before.data(), length);
+  op.pendingBytes.append(after.data(), length);
+  // Descriptors are a limited resource too: closed files kept open for the
+  // batch are not let pile up.
+  if (op.pending.size() >= BatchWrites || op.pendingBytes.size() >= BatchBytes ||
+      op.closedLater.size() >= ClosedLaterLimit || NowNs() - op.oldestPendingNs >= BatchAgeNs)
+    Flush();
+  return true;
+}
+
+void JournalOpened(int fd, uint64_t dev, uint64_t ino) {
+  if (!op.on) return;
+  for (FdInode& f : op.fds)
+    if (f.fd == fd) {
+      f.dev = dev;
+      f.ino = ino;
+      return;
+    }
+  op.fds.push_back({fd, dev, ino});
+}
+
+void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length) {
+  op.lastRead.fd = -1;
+  if (op.pending.empty()) return;
+  uint64_t dev = 0, ino = 0;
+  if (!InodeOf(fd, dev, ino) || PendingOverlaps(dev, ino, offset, length)) Flush();
+}
+
+void JournalAfterRead(int fd, uint64_t offset, const void* data, size_t length) {
+  if (!op.on || length > LastReadLimit) return;
+  op.lastRead.fd = fd;
+  op.lastRead.offset = offset;
+  op.lastRead.bytes.assign(static_cast<const char*>(data), length);
+}
+
+bool JournalBeforeClose(int fd) {
+  if (!op.on) return false;
+  if (op.lastRead.fd == fd) op.lastRead.fd = -1;
+  // Every descriptor with waiting revisions is among the known ones.
+  auto known = std::find_if(op.fds.begin(), op.fds.end(), [fd](const FdInode& f) { return f.fd == fd; });
+  if (known == op.fds.end()) return false;
+  const InodeKey key{known->dev, known->ino};
+  op.fds.erase(known);
+  auto same = op.pendingByInode.find(key);
+  if (same == op.pendingByInode.end()) return false;
+  // The journal keeps a descriptor with waiting revisions open until they
+  // are made, so a file closed after each pass (a file list in a
+  // renumbering) does not cost a sync of its own.
+  for (uint32_t i : same->second)
+    if (op.pending[i].fd == fd) {
+      op.closedLater.push_back(fd);
+      return true;
+    }
+  return false;
+}
+
+void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host) {
+  if (!op.on) return;
+  op.lastRead.fd = -1;
+  Flush();
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  const uint64_t size = uint64_t(st.st_size);
+  if (size == newLength) return;
+  Journal::Record r;
+  r.type = Journal::Truncate;
+  r.file = FileIndexOfFd(fd, uint64_t(st.st_dev), uint64_t(st.st_ino), dosName, host);
+  r.offset = newLength;
+  r.oldSize = size;
+  if (newLength < size) r.blob = CopyToBlob(fd, newLength, size);
+  Append(r);
+  ++op.changes;
+  Flush();
+  ChangeHook();
+}
+
+void JournalBeforeCreate(const std::string& host, const std::string& dosName) {
+  if (!op.on) return;
+  op.lastRead.fd = -1;
+  Flush();
+  struct stat st;
+  Journal::Record r;
+  r.file = FileIndexOfHost(host, dosName);
+  if (stat(host.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) return;
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RefuseErrno(errno);
+    r.type = Journal::Truncate;
+    r.offset = 0;
+    r.oldSize = uint64_t(st.st_size);
+    try {
+      r.blob = CopyToBlob(fd, 0, r.oldSize);
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    close(fd);
+  } else {
+    r.type = Journal::Create;
+  }
+  Append(r);
+  ++op.changes;
+  Flush();
+  ChangeHook();
+}
+
+bool JournalDelete(const std::string& host, const std::string& dosName) {
+  if (!op.on) return false;
+  op.lastRead.fd = -1;
+  Flush();
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return false;
+  Journal::Record r;
+  r.type = Journal::Delete;
+  r.file = FileIndexOfHost(host, dosName);
+  r.mode = uint32_t(st.st_mode & 07777);
+  r.moved = true;
+  r.blob = Journal::BlobName(op.sequence, ++op.blobs);
+  Append(r);
+  ++op.changes;
+  Flush();
+  ChangeHook();
+  const std::string blob = Journal::InJournal(r.blob);
+  bool moved = false;
+  // Nothing is deleted that the journal has not safely taken: refused, the
+  // file stays, and what the operation changed so far is put back.
+  if (!TakeIntoJournal(host, dosName, blob, moved))
+    throw OperationRefused("journal cannot take " + dosName + " (" + std::strerror(errno) + ")");
+  chmod(blob.c_str(), 0600);
+  // A copy is in the journal; the caller deletes the file itself.
+  return moved;
+}
+
+void RefuseIfReadOnlyWrite(const std::string& dosName) {
+  if (!op.on && !ReadOnlyMode) return;
+  throw OperationRefused(ReadOnlyMode ? "read-only mode" : "read-only file " + dosName);
+}
+
+void ResetJournal() {
+  InstallWriteCapture();
+  AbandonOperation();
+  ResetActive();
+  Journal::ResetStore();
+  JournalChangeHook = nullptr;
+}
