@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +85,17 @@ void CopyFileData(int in, int out, off_t size, const std::string& name) {
     if (hole < 0) hole = size;
     off_t from = data, to = data;
     while (from < hole) {
-      const ssize_t n = copy_file_range(in, &from, out, &to, size_t(hole - from), 0);
+      ssize_t n = copy_file_range(in, &from, out, &to, size_t(hole - from), 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        // A file system that cannot copy in the kernel: through a buffer.
+        char buf[65536];
+        n = pread(in, buf, size_t(std::min<off_t>(hole - from, off_t(sizeof buf))), from);
+        if (n > 0 && pwrite(out, buf, size_t(n), to) != n) n = -1;
+        if (n > 0) {
+          from += n;
+          to += n;
+        }
+      }
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw std::runtime_error("cannot copy " + name);
     }
