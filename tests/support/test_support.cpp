@@ -15,7 +15,8 @@
 #include <stdexcept>
 
 std::string TempRoot() {
-  const char* dir = std::getenv("TMPDIR");
+  // Not TMPDIR: the sample's DOS paths must stay short enough for its records.
+  const char* dir = std::getenv("VARDO_TEST_TMPDIR");
   return dir && dir[0] == '/' ? dir : "/tmp";
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-// Where the tests keep their temporary files: $TMPDIR, else /tmp.
+// Where the tests keep their temporary files: $VARDO_TEST_TMPDIR, else /tmp.
 std::string TempRoot();
 // A new empty directory there; the caller removes it with RemoveTree.
 std::string MakeTempDir();
