@@ -226,7 +226,11 @@ const Script Scripts[] = {
      Menu(3) + Browse + F1 + Esc + Times(6, F2 + Down + Enter + Browse) + Tab + F2 + Enter + F10 + Esc, true},
     {"SavedBatchList", Tool(10) + Times(6, Space) + Esc + Esc + Esc, true},
     // The check against the disk: its list, an entry in the file manager, a fix declined.
-    {"FileBaseCheck", Tool(8) + Browse + Enter + F10 + Down + Enter + F10 + "ON" + "BN" + "SN" + Esc + Esc + Esc, true},
+    // The jumps into the file manager and the declined fixes apart: where a
+    // damaged file puts a message up in the file manager, the keys after it
+    // land one later, and there the fixes' letters are its own commands ("B" erases).
+    {"FileBaseCheck", Tool(8) + Browse + Enter + F10 + Down + Enter + F10 + Esc + Esc + Esc, true},
+    {"FileBaseCheckFixesDeclined", Tool(8) + Browse + "ON" + "BN" + "SN" + Esc + Esc + Esc, true},
     // Writing: each entry operation on each kind that has it.
     {"FileManagerGroupsWriting", Menu(1) + Down + F5 + Down + F6 + "e" + Enter + Esc + F8 + Esc, false},
     {"FileManagerAreasWriting",
