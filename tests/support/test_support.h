@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-// A new empty directory under /tmp; the caller removes it with RemoveTree.
+// Where the tests keep their temporary files: $VARDO_TEST_TMPDIR, else /tmp.
+std::string TempRoot();
+// A new empty directory there; the caller removes it with RemoveTree.
 std::string MakeTempDir();
 // Removes a directory tree (or a file); missing paths are fine.
 void RemoveTree(const std::string& hostPath);
@@ -14,6 +16,9 @@ void WriteHostFile(const std::string& hostPath, const std::string& bytes);
 std::string ReadHostFile(const std::string& hostPath);
 // Creates a directory and any missing directories above it.
 void MakeHostDirs(const std::string& hostPath);
+// Copies a directory tree of directories and regular files to `to` (which
+// must not exist), with their modes; the holes of sparse files stay holes.
+void CopyTree(const std::string& from, const std::string& to);
 // The XDG_STATE_HOME every test process gets (its journals live there).
 std::string TestStateHome();
 
