@@ -2,6 +2,7 @@
 // and the bytes one pane scroll sends compared with a full repaint.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 namespace {
 
 using namespace bench;
+
+constexpr int LargeFileList = 12000;
+constexpr int KeysInLargeList = 400;
 
 std::vector<std::string> KeyWalk() {
   std::vector<std::string> keys{Enter};  // into the areas
@@ -70,6 +74,43 @@ void PaneScrollBytesVsFullRepaint(benchmark::State& state) {
   state.counters["scroll_share"] = full ? double(scroll) / double(full) : 0;
 }
 BENCHMARK(PaneScrollBytesVsFullRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// CPU of one key in a file list of 12,000 entries, presenting included: the
+// walk with the keys less the same walk without them, over the keys.
+void KeyInLargeFileList(benchmark::State& state, const std::string& key) {
+  SampleOptions large;
+  large.fileAreas = 3;
+  large.filesPerArea = LargeFileList;
+  Rig rig("", large);
+  if (!rig.ok) {
+    state.SkipWithError(TerminalSessionError().c_str());
+    return;
+  }
+  const std::vector<std::string> into{Enter, Enter};  // the areas, then the file list of area 1
+  std::vector<std::string> without = into, with = into;
+  for (int i = 0; i < KeysInLargeList; ++i) with.push_back(key);
+  without.push_back(F10);
+  with.push_back(F10);
+  std::vector<double> perKey;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    size_t bytes = 0;
+    ResetPanes();
+    Panes[0].column = 2;
+    Panes[1].column = 42;
+    rig.Run(without, a, bytes);
+    ResetPanes();
+    Panes[0].column = 2;
+    Panes[1].column = 42;
+    rig.Run(with, b, bytes);
+    perKey.push_back((b - a) / KeysInLargeList);
+    state.SetIterationTime(b - a);
+  }
+  std::sort(perKey.begin(), perKey.end());
+  state.counters["cpu_us_per_key"] = perKey[perKey.size() / 2] * 1e6;
+}
+BENCHMARK_CAPTURE(KeyInLargeFileList, Down, Down)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(KeyInLargeFileList, PgDn, PgDn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

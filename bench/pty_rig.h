@@ -42,10 +42,10 @@ struct Rig {
   bool ok = false;
 
   // programDir: where the program is taken to lie (its description files); "" for the sample's directory.
-  explicit Rig(const std::string& programDir = "") {
+  explicit Rig(const std::string& programDir = "", const SampleOptions& sample = SampleOptions{}) {
     char tmpl[] = "/tmp/vardo-bench-XXXXXX";
     dir = mkdtemp(tmpl);
-    WriteSampleInstallation(dir.string(), SampleOptions{});
+    WriteSampleInstallation(dir.string(), sample);
     setenv("EZY", dir.c_str(), 1);
     setenv("PLOVER", "1", 1);
     setenv("TERM", "xterm-256color", 1);

@@ -10,6 +10,7 @@
 
 #include "bbsdata/file_names.h"
 #include "bbsdata/installation.h"
+#include "bbsdata/record_blocks.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/drives.h"
@@ -141,12 +142,11 @@ bool FileBaseScan::FirstPass(ScanVisitor& visitor) {
     // A file list that cannot be read now is reported by the second pass.
     if (OpenFile(f, FileListFileName(number, 1), OpenMode::ReadDenyNone, FileHeaderRecord::size) != 0) continue;
     try {
-      for (;;) {
-        const uint32_t n = BlockRead(f, block.data(), HeaderBlockRecords);
-        if (n == 0) break;
-        for (uint32_t i = 0; i < n; ++i) {
-          if (block[i].deleted()) continue;
-          const uint16_t p = block[i].pathNumber();
+      RecordBlocks<FileHeaderRecord> blocks(f, block);
+      while (blocks.Next()) {
+        for (uint32_t i = 0; i < blocks.Count(); ++i) {
+          if (blocks[i].deleted()) continue;
+          const uint16_t p = blocks[i].pathNumber();
           if (ProblemOf(p) == PathProblem::None) directories[size_t(directoryOfPath[p - 1])].lastArea = number;
         }
       }
@@ -166,19 +166,20 @@ void FileBaseScan::WalkArea(ScanVisitor& visitor, uint16_t number) {
   const int err = OpenFile(f, area.headerFile, OpenMode::ReadDenyNone, FileHeaderRecord::size);
   if (err != 0 && err != DosErr::FileNotFound && err != DosErr::PathNotFound) area.headerError = err;
   visitor.AreaStart(*this, area);
-  uint64_t first = 0;
+  RecordBlocks<FileHeaderRecord> blocks(f, block);
   while (f.IsOpen()) {
-    uint32_t n = 0;
+    bool more = false;
     try {
-      n = BlockRead(f, block.data(), HeaderBlockRecords);
+      more = blocks.Next();
     } catch (const RunTimeError& e) {
       area.headerError = e.code;
     }
-    if (n == 0) break;
+    if (!more) break;
+    const uint32_t n = blocks.Count();
     entries.assign(n, ScanEntry{});
     for (uint32_t i = 0; i < n; ++i) {
       ScanEntry& e = entries[i];
-      e.index = first + i;
+      e.index = blocks.Index(i);
       e.record = &block[i];
       const uint16_t p = block[i].pathNumber();
       e.pathProblem = ProblemOf(p);
@@ -199,7 +200,6 @@ void FileBaseScan::WalkArea(ScanVisitor& visitor, uint16_t number) {
                                 : kind == ListedKind::File || kind == ListedKind::Link;
     }
     visitor.Entries(*this, area, entries);
-    first += n;
   }
   CloseFile(f);
   visitor.AreaEnd(*this, area);
@@ -241,6 +241,8 @@ bool FileBaseScan::SecondPass(ScanVisitor& visitor, ScanOutcome& outcome) {
 }
 
 ScanOutcome FileBaseScan::Run(ScanVisitor& visitor) {
+  // Thousands of lists in a few directories: each directory looked up once.
+  const HostDirectoryCacheScope directoriesOnce;
   ScanOutcome outcome;
   ReadTables();
   outcome.areaCount = uint32_t(areas.size());

@@ -1,6 +1,7 @@
 // Encoding and decoding of journal records.
 #include "journal/journal_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,26 @@ struct Reader {
     at += size_t(bytes);
     return v;
   }
+  uint64_t Varint() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (at >= end) break;
+      const uint8_t b = uint8_t(s[at++]);
+      v |= uint64_t(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    ok = false;
+    return 0;
+  }
+  std::string Raw(uint64_t n) {
+    if (!ok || end - at < n) {
+      ok = false;
+      return {};
+    }
+    std::string r = s.substr(at, size_t(n));
+    at += size_t(n);
+    return r;
+  }
   std::string Bytes() {
     uint64_t n = Int(4);
     if (!ok || end - at < n) {
@@ -96,7 +117,44 @@ void PutBytes(std::string& out, std::string_view s) {
   out.append(s.data(), s.size());
 }
 
+// Seven bits a byte, low first; the high bit says another byte follows.
+char* PutVarint(char* p, uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = char(uint8_t(v) | 0x80);
+    v >>= 7;
+  }
+  *p++ = char(v);
+  return p;
+}
+
+void PutU32At(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
 }  // namespace
+
+void EncodeRevision(uint32_t file, uint64_t offset, std::string_view before, std::string_view after, bool sameAsLast,
+                    std::string& out) {
+  // Built in place: length, body, CRC, with one append for the fixed part.
+  char head[4 + 1 + 10 + 10 + 10];
+  char* p = head + 4;
+  *p++ = char(Revise);
+  p = PutVarint(p, file);
+  p = PutVarint(p, offset);
+  p = PutVarint(p, sameAsLast ? 0 : before.size());
+  const size_t bytes = sameAsLast ? 0 : before.size() + after.size();
+  const size_t bodyLength = size_t(p - head) - 4 + bytes;
+  PutU32At(head, uint32_t(bodyLength));
+  const size_t start = out.size();
+  out.append(head, size_t(p - head));
+  if (!sameAsLast) {
+    out.append(before.data(), before.size());
+    out.append(after.data(), after.size());
+  }
+  char crc[4];
+  PutU32At(crc, Crc32(out.data() + start + 4, bodyLength));
+  out.append(crc, 4);
+}
 
 void EncodeWrite(uint32_t file, uint64_t offset, uint64_t oldSize, std::string_view before, std::string_view after,
                  std::string& out) {
@@ -112,9 +170,13 @@ void EncodeWrite(uint32_t file, uint64_t offset, uint64_t oldSize, std::string_v
 
 void Encode(const Record& r, std::string& out) {
   if (r.type == Write) return EncodeWrite(r.file, r.offset, r.oldSize, r.before, r.after, out);
+  if (r.type == Revise) return EncodeRevision(r.file, r.offset, r.before, r.after, false, out);
   const size_t frame = OpenFrame(out);
   out.push_back(char(r.type));
   switch (r.type) {
+    case Revise:
+    case Unmade:
+      break;
     case Begin:
       PutBytes(out, r.title);
       PutU64(out, r.undoes);
@@ -146,6 +208,16 @@ void Encode(const Record& r, std::string& out) {
   CloseFrame(out, frame);
 }
 
+void EncodeUnmade(const std::vector<uint32_t>& changes, std::string& out) {
+  std::string body(1, char(Unmade));
+  char number[10];
+  body.append(number, size_t(PutVarint(number, changes.size()) - number));
+  for (uint32_t c : changes) body.append(number, size_t(PutVarint(number, c) - number));
+  PutU32(out, uint32_t(body.size()));
+  out += body;
+  PutU32(out, Crc32(body.data(), body.size()));
+}
+
 std::string EncodeCount(uint32_t changes) {
   std::string out;
   PutU32(out, changes);
@@ -170,6 +242,12 @@ Entry Decode(const std::string& bytes) {
     return entry;
   }
   std::vector<Record>& records = entry.records;
+  // A bulk repair's entry is mostly revisions of a dozen bytes or so each.
+  records.reserve(std::min<size_t>(bytes.size() / 12 + 4, size_t(1) << 24));
+  // The bytes the entry's last Revise record gave, for those that repeat them.
+  std::string lastBefore, lastAfter;
+  // Where each change of the entry lies among its records.
+  std::vector<size_t> changeAt;
   while (bytes.size() - at >= 9) {
     Reader head{bytes, at, bytes.size()};
     const uint64_t length = head.Int(4);
@@ -178,7 +256,7 @@ Entry Decode(const std::string& bytes) {
     Reader tail{bytes, bodyAt + size_t(length), bytes.size()};
     if (uint32_t(tail.Int(4)) != Crc32(bytes.data() + bodyAt, size_t(length))) break;
     Reader in{bytes, bodyAt + 1, bodyAt + size_t(length)};
-    Record r;
+    Record& r = records.emplace_back();
     r.type = RecordType(uint8_t(bytes[bodyAt]));
     switch (r.type) {
       case Begin:
@@ -214,13 +292,52 @@ Entry Decode(const std::string& bytes) {
         r.moved = in.Int(1) != 0;
         r.mode = uint32_t(in.Int(4));
         break;
+      case Revise: {
+        r.type = Write;
+        r.file = uint32_t(in.Varint());
+        r.offset = in.Varint();
+        const uint64_t length = in.Varint();
+        if (length == 0) {
+          // A repeat needs a revision before it to repeat.
+          if (lastBefore.empty()) in.ok = false;
+          r.before = lastBefore;
+          r.after = lastAfter;
+        } else if (in.ok && in.end - in.at >= 2 * length) {
+          r.before.assign(bytes, in.at, size_t(length));
+          r.after.assign(bytes, in.at + size_t(length), size_t(length));
+          in.at += 2 * size_t(length);
+          lastBefore = r.before;
+          lastAfter = r.after;
+        } else {
+          in.ok = false;
+        }
+        r.oldSize = r.offset + r.before.size();
+        // Nothing may follow the bytes inside the frame.
+        if (in.at != in.end) in.ok = false;
+        break;
+      }
+      case Unmade: {
+        const uint64_t count = in.Varint();
+        for (uint64_t k = 0; in.ok && k < count; ++k) {
+          const uint64_t change = in.Varint();
+          if (change < changeAt.size() && records[changeAt[size_t(change)]].type == Write)
+            records[changeAt[size_t(change)]].unmade = true;
+        }
+        if (in.at != in.end) in.ok = false;
+        break;
+      }
       default:
         in.ok = false;
         break;
     }
-    if (!in.ok) break;
-    if (IsChange(r.type)) ++entry.changes;
-    records.push_back(std::move(r));
+    if (!in.ok) {
+      records.pop_back();
+      break;
+    }
+    if (IsChange(r.type)) {
+      ++entry.changes;
+      changeAt.push_back(records.size() - 1);
+    }
     at = bodyAt + size_t(length) + 4;
   }
   return entry;

@@ -25,6 +25,15 @@ enum RecordType : uint8_t {
   Truncate = 'T',  // file, new length, old length, blob holding the cut bytes
   Create = 'C',    // file: did not exist, created
   Delete = 'D',    // file, blob, moved, mode
+  // A revision: file, offset, the bytes before and after a change inside
+  // the file, in the compact form a bulk repair writes by the hundred
+  // thousand (numbers of as many bytes as they need; the bytes of the
+  // entry's previous revision are not repeated). Read back as a Write.
+  Revise = 'R',
+  // Revisions of the entry that were not made (their bytes held something
+  // else by then, or what they were to hold already), by their number among
+  // the entry's changes: an undo leaves them alone.
+  Unmade = 'N',
 };
 
 struct Record {
@@ -42,6 +51,7 @@ struct Record {
   std::string blob;                  // file name inside the journal directory
   bool moved = false;
   uint32_t mode = 0;
+  bool unmade = false;               // a Write that an Unmade record names
 };
 
 bool IsChange(RecordType type);
@@ -51,6 +61,14 @@ void Encode(const Record& r, std::string& out);
 // The same for a Write record, from the bytes where they lie.
 void EncodeWrite(uint32_t file, uint64_t offset, uint64_t oldSize, std::string_view before, std::string_view after,
                  std::string& out);
+// Appends a Revise record: bytes [offset, offset + before.size()) changed
+// from `before` to `after` (of the same size). `sameAsLast`: the two are
+// those of the entry's previous Revise record, which stand for them.
+void EncodeRevision(uint32_t file, uint64_t offset, std::string_view before, std::string_view after, bool sameAsLast,
+                    std::string& out);
+// Appends an Unmade record naming changes by their number (from 0) among
+// the entry's changes.
+void EncodeUnmade(const std::vector<uint32_t>& changes, std::string& out);
 // The 8 bytes of the count at CountAt.
 std::string EncodeCount(uint32_t changes);
 

@@ -8,12 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "journal/entry_store.h"
 #include "journal/undo_journal.h"
 #include "journal/write_capture.h"
+#include "platform/drives.h"
 #include "platform/host_io.h"
 
 namespace {
@@ -21,19 +28,26 @@ namespace {
 using Journal::Record;
 
 struct UndoFiles {
-  std::map<uint32_t, Record> names;   // index -> File record
+  std::vector<const Record*> names;   // index -> File record (of the entry, which outlives this)
   std::map<std::string, int> open;    // host -> descriptor
+  std::vector<int> byIndex;           // index -> descriptor of Open (-2: not asked yet)
   ~UndoFiles() {
     for (auto& [host, fd] : open) {
       if (!JournalBeforeClose(fd)) close(fd);
     }
   }
   const Record* Name(uint32_t index) const {
-    auto it = names.find(index);
-    return it == names.end() ? nullptr : &it->second;
+    return index < names.size() ? names[index] : nullptr;
   }
   // A file the undo may write: there, a plain file and not read-only.
   int Open(const Record& name) {
+    if (name.file < byIndex.size() && byIndex[name.file] != -2) return byIndex[name.file];
+    const int fd = OpenByHost(name);
+    if (name.file >= byIndex.size()) byIndex.resize(size_t(name.file) + 1, -2);
+    byIndex[name.file] = fd;
+    return fd;
+  }
+  int OpenByHost(const Record& name) {
     auto it = open.find(name.host);
     if (it != open.end()) return it->second;
     int fd = ::open(name.host.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
@@ -50,6 +64,8 @@ struct UndoFiles {
   void Forget(const std::string& host) {
     auto it = open.find(host);
     if (it == open.end()) return;
+    for (int& fd : byIndex)
+      if (fd == it->second) fd = -2;
     if (!JournalBeforeClose(it->second)) close(it->second);
     open.erase(it);
   }
@@ -60,12 +76,6 @@ bool WriteBytesAt(int fd, const std::string& bytes, uint64_t offset, const Recor
   return PWriteAll(fd, bytes.data(), bytes.size(), offset);
 }
 
-// Bytes that hold `now` get `old` back, journaled when an operation runs.
-bool ReviseAt(int fd, uint64_t offset, const std::string& now, const std::string& old, const Record& name) {
-  if (JournalRevise(fd, offset, now.data(), old.data(), now.size(), name.dosName, name.host)) return true;
-  const Revision r = ReviseHostBytes(fd, offset, now.data(), old.data(), now.size());
-  return r == Revision::Written || r == Revision::AlreadyThere;
-}
 
 uint64_t SizeOf(int fd) {
   struct stat st;
@@ -81,20 +91,35 @@ bool ReadFileBytes(const std::string& path, std::string& out) {
   return ok;
 }
 
-enum class Result { Restored, Skipped };
+// Restored, skipped, or (a revision taken into the journal's batch) decided
+// when the batch is made.
+enum class Result { Restored, Skipped, Waiting };
 
-Result UndoWrite(const Record& r, UndoFiles& files) {
+Result Of(Revision r) {
+  return r == Revision::Written || r == Revision::AlreadyThere ? Result::Restored : Result::Skipped;
+}
+
+Result UndoWrite(const Record& r, UndoFiles& files, Revision& outcome) {
   const Record* name = files.Name(r.file);
   if (!name) return Result::Skipped;
   const int fd = files.Open(*name);
   if (fd < 0) return Result::Skipped;
+  const uint64_t end = r.offset + r.after.size();
+  if (r.oldSize >= end && r.before.size() == r.after.size()) {
+    // A change inside the file: its bytes back, as a revision, where they
+    // still hold what the operation wrote (the revision's check, made when
+    // its batch is); bytes that hold their old ones already count as
+    // restored, anything else as changed by others.
+    if (JournalRevise(fd, r.offset, r.after.data(), r.before.data(), r.after.size(), name->dosName, name->host,
+                      &outcome))
+      return Result::Waiting;
+    return Of(ReviseHostBytes(fd, r.offset, r.after.data(), r.before.data(), r.after.size()));
+  }
+  // Everything else reads and writes the file itself.
   JournalBeforeAccess(fd, r.offset, r.after.size());
   std::string now;
   if (!PReadUpTo(fd, now, r.after.size(), r.offset)) return Result::Skipped;
   if (now != r.after) return now == r.before ? Result::Restored : Result::Skipped;
-  const uint64_t end = r.offset + r.after.size();
-  if (r.oldSize >= end && r.before.size() == r.after.size())
-    return ReviseAt(fd, r.offset, r.after, r.before, *name) ? Result::Restored : Result::Skipped;
   // The write lengthened the file: its old part back, then the file cut.
   // Bytes someone appended behind the extension would be cut off with it.
   if (SizeOf(fd) > end) return Result::Skipped;
@@ -186,19 +211,37 @@ UndoOutcome ApplyUndo(const Entry& entry) {
   const std::vector<Record>& records = entry.records;
   for (const Record& r : records) {
     if (r.type == Begin) outcome.title = r.title;
-    if (r.type == File) files.names[r.file] = r;
+    // An entry names its files 0, 1, 2...; a number past its records names
+    // nothing (and must not size anything).
+    if (r.type != File || r.file >= records.size()) continue;
+    // Kept as the entry has them: a later record of the same number counts.
+    if (r.file >= files.names.size()) files.names.resize(size_t(r.file) + 1, nullptr);
+    files.names[r.file] = &r;
   }
+  // What became of the revisions left to the journal's batch, one per record.
+  std::vector<Revision> made(records.size(), Revision::Changed);
+  std::vector<size_t> waiting;
   for (size_t i = records.size(); i-- > 0;) {
     const Record& r = records[i];
+    // A revision the operation never made has nothing to put back.
+    if (r.unmade) continue;
     Result result;
     switch (r.type) {
-      case Write: result = UndoWrite(r, files); break;
+      case Write: result = UndoWrite(r, files, made[i]); break;
       case Truncate: result = UndoTruncate(r, files); break;
       case Create: result = UndoCreate(r, files); break;
       case Delete: result = UndoDelete(r, files); break;
       default: continue;
     }
+    if (result == Result::Waiting) {
+      waiting.push_back(i);
+      continue;
+    }
     ++(result == Result::Restored ? outcome.restored : outcome.skipped);
+  }
+  if (!waiting.empty()) {
+    JournalMakeRevisions();
+    for (size_t i : waiting) ++(Of(made[i]) == Result::Restored ? outcome.restored : outcome.skipped);
   }
   outcome.lost = entry.Lost();
   return outcome;
@@ -215,6 +258,8 @@ UndoOutcome UndoOperation(const JournalOperation& op) {
     for (const JournalOperation& o : ListJournal())
       if (o.sequence == op.undoes) target = o;
   }
+  // An undo looks up each directory of its files once.
+  const HostDirectoryCacheScope directories;
   const Journal::Entry entry = Journal::ReadEntry(target.sequence);
   const std::string title = entry.records.empty() ? target.title : entry.records.front().title;
   if (const std::string what = Journal::EntryProblem(entry, target.sequence); !what.empty())

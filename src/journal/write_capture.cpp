@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -37,6 +38,9 @@ namespace {
 
 // A batch is made when it holds this many revisions or bytes, or is this old.
 constexpr size_t BatchWrites = 1024;
+// Revisions of one file that lie within this many bytes are made as one
+// window when the batch is made.
+constexpr uint64_t FreshReadWindow = 64 * 1024;
 constexpr size_t BatchBytes = size_t(1) << 20;
 constexpr int64_t BatchAgeNs = 50'000'000;
 // At most this many closed files are kept open for the batch's revisions.
@@ -50,6 +54,15 @@ struct PendingRevision {
   uint64_t offset;
   size_t at, length;  // old bytes at `at`, new ones behind them, in ActiveOperation::pendingBytes
   size_t name;        // in ActiveOperation::pendingNames
+  Revision* outcome;  // the caller's, or nullptr
+  uint32_t change;    // its number among the entry's changes
+};
+
+// The waiting revisions of one file, and the bytes they span, so that an
+// access outside them (the next block of a pass) is told apart at once.
+struct PendingOfFile {
+  std::vector<uint32_t> revisions;
+  uint64_t from = UINT64_MAX, to = 0;
 };
 
 struct InodeKey {
@@ -76,9 +89,11 @@ struct KnownFile {
   std::string host;
 };
 
+// What the journal knows of an open descriptor, by its number.
 struct FdInode {
-  int fd;
-  uint64_t dev, ino;
+  bool known = false;
+  uint64_t dev = 0, ino = 0;
+  int64_t file = -1;  // its index among the entry's files, once named
 };
 
 struct ActiveOperation {
@@ -93,11 +108,16 @@ struct ActiveOperation {
   std::vector<KnownFile> files;
   std::unordered_map<InodeKey, uint32_t, InodeHash> byInode;
   std::unordered_map<std::string, uint32_t> byHost;
-  std::vector<FdInode> fds;
+  std::vector<FdInode> fds;  // indexed by descriptor
   std::vector<int> closedLater;  // closed descriptors that still have waiting revisions
   std::vector<PendingRevision> pending;
-  std::unordered_map<InodeKey, std::vector<uint32_t>, InodeHash> pendingByInode;
+  std::unordered_map<InodeKey, PendingOfFile, InodeHash> pendingByInode;
+  PendingOfFile* lastPending = nullptr;  // the entry of pendingByInode last added to
+  InodeKey lastPendingKey{0, 0};
   std::string pendingBytes;
+  // The bytes of the last Revise record, which the next one need not repeat.
+  std::string lastRevisionBytes;
+  std::vector<WindowRevision> window;  // the revisions of one window of a batch being made
   std::vector<std::string> pendingNames;
   LastRead lastRead;
   std::string readBuffer;
@@ -137,8 +157,10 @@ void ChangeHook() {
   if (JournalChangeHook) JournalChangeHook();
 }
 
-// Syncs the journal, then makes the waiting revisions in their order, each
-// from a fresh read of its bytes.
+// Syncs the journal, then makes the waiting revisions in their order. The
+// revisions of one file that lie close together (a pass's block) are made
+// as one window (ReviseWindow): each only while its bytes still hold what
+// the operation read, and only the bytes that differ.
 void Flush() {
   if (op.unsynced.empty() && op.pending.empty()) return;
   SyncJournal();
@@ -155,6 +177,7 @@ void Flush() {
       names.swap(op.pendingNames);
       closing.swap(op.closedLater);
       op.pendingByInode.clear();
+      op.lastPending = nullptr;
     }
     ~Batch() {
       for (int fd : closing) close(fd);
@@ -169,39 +192,72 @@ void Flush() {
       }
     }
   } batch;
-  for (const PendingRevision& r : batch.revisions) {
-    ChangeHook();
-    const char* old = batch.bytes.data() + r.at;
+  const std::vector<PendingRevision>& all = batch.revisions;
+  const RevisionWindows windows;
+  std::vector<uint32_t> unmade;
+  for (size_t i = 0; i < all.size();) {
+    // The run of revisions of this file, in their order, that one window holds.
+    uint64_t from = all[i].offset, to = all[i].offset + all[i].length;
+    size_t end = i + 1;
+    while (end < all.size() && all[end].fd == all[i].fd) {
+      const uint64_t f = std::min(from, all[end].offset), t = std::max(to, all[end].offset + all[end].length);
+      if (t - f > FreshReadWindow) break;
+      from = f;
+      to = t;
+      ++end;
+    }
+    op.window.clear();
+    for (size_t k = i; k < end; ++k) {
+      const char* old = batch.bytes.data() + all[k].at;
+      op.window.push_back({all[k].offset, old, old + all[k].length, all[k].length, Revision::Changed});
+    }
     // Bytes someone else changed since the operation read them keep his
     // change; the journal's record of them then matches nothing, and the
     // undo leaves them alone.
-    if (ReviseHostBytes(r.fd, r.offset, old, old + r.length, r.length) == Revision::Failed)
-      ThrowRunTimeError(DosErr::WriteFault, "writing", batch.names[r.name]);
+    if (!ReviseWindow(all[i].fd, from, to, op.window.data(), op.window.size(), ChangeHook))
+      ThrowRunTimeError(DosErr::WriteFault, "writing", batch.names[all[i].name]);
+    for (size_t k = i; k < end; ++k) {
+      const Revision made = op.window[k - i].made;
+      if (all[k].outcome) *all[k].outcome = made;
+      if (made != Revision::Written) unmade.push_back(all[k].change);
+    }
+    i = end;
   }
+  // The journal says which of its revisions were not made, so that an undo
+  // puts back nothing the operation did not change. (Written with the next
+  // records: a crash before then only leaves the undo to find them as they are.)
+  if (!unmade.empty()) Journal::EncodeUnmade(unmade, op.unsynced);
 }
 
 bool PendingOverlaps(uint64_t dev, uint64_t ino, uint64_t offset, uint64_t length) {
   auto same = op.pendingByInode.find({dev, ino});
   if (same == op.pendingByInode.end()) return false;
-  for (uint32_t i : same->second) {
+  const PendingOfFile& file = same->second;
+  if (offset >= file.to || offset + length <= file.from) return false;
+  for (uint32_t i : file.revisions) {
     const PendingRevision& w = op.pending[i];
     if (offset < w.offset + w.length && w.offset < offset + length) return true;
   }
   return false;
 }
 
+void KnowFd(int fd, uint64_t dev, uint64_t ino) {
+  if (fd < 0) return;
+  if (size_t(fd) >= op.fds.size()) op.fds.resize(size_t(fd) + 1);
+  op.fds[size_t(fd)] = {true, dev, ino, -1};
+}
+
 bool InodeOf(int fd, uint64_t& dev, uint64_t& ino) {
-  for (const FdInode& f : op.fds)
-    if (f.fd == fd) {
-      dev = f.dev;
-      ino = f.ino;
-      return true;
-    }
+  if (fd >= 0 && size_t(fd) < op.fds.size() && op.fds[size_t(fd)].known) {
+    dev = op.fds[size_t(fd)].dev;
+    ino = op.fds[size_t(fd)].ino;
+    return true;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
   dev = uint64_t(st.st_dev);
   ino = uint64_t(st.st_ino);
-  op.fds.push_back({fd, dev, ino});
+  KnowFd(fd, dev, ino);
   return true;
 }
 
@@ -232,7 +288,7 @@ uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasI
   return r.file;
 }
 
-uint32_t FileIndexOfFd(int fd, uint64_t dev, uint64_t ino, const std::string& dosName, const std::string& host) {
+uint32_t NameOfFd(int fd, uint64_t dev, uint64_t ino, const std::string& dosName, const std::string& host) {
   auto known = op.byInode.find({dev, ino});
   if (known != op.byInode.end()) return known->second;
   if (!host.empty() && host[0] == '/') return NoteFile(host, dosName, true, dev, ino);
@@ -242,6 +298,15 @@ uint32_t FileIndexOfFd(int fd, uint64_t dev, uint64_t ino, const std::string& do
   ssize_t n = readlink(link, buf, sizeof buf - 1);
   if (n <= 0) Refuse("cannot name an open file");
   return NoteFile(std::string(buf, size_t(n)), dosName, true, dev, ino);
+}
+
+uint32_t FileIndexOfFd(int fd, uint64_t dev, uint64_t ino, const std::string& dosName, const std::string& host) {
+  // A pass changes one file many times: its index is kept with its descriptor.
+  FdInode* slot = fd >= 0 && size_t(fd) < op.fds.size() ? &op.fds[size_t(fd)] : nullptr;
+  if (slot && slot->known && slot->dev == dev && slot->ino == ino && slot->file >= 0) return uint32_t(slot->file);
+  const uint32_t file = NameOfFd(fd, dev, ino, dosName, host);
+  if (slot && slot->known && slot->dev == dev && slot->ino == ino) slot->file = file;
+  return file;
 }
 
 uint32_t FileIndexOfHost(const std::string& host, const std::string& dosName) {
@@ -436,6 +501,8 @@ void EndOperation() {
   if (!op.on) return;
   if (--op.depth > 0) return;
   Flush();
+  // The last batch's word on what it did not make.
+  if (!op.unsynced.empty()) SyncJournal();
   const uint64_t sequence = op.sequence;
   if (op.changes == 0 && op.undoes == 0) {
     DropEntry();
@@ -534,40 +601,66 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
 }
 
 bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length,
-                   const std::string& dosName, const std::string& host) {
+                   const std::string& dosName, const std::string& host, Revision* outcome) {
   if (!op.on || length == 0) return false;
   op.lastRead.fd = -1;
-  if (std::memcmp(old, now, length) == 0) return true;
+  if (std::memcmp(old, now, length) == 0) {
+    if (outcome) *outcome = Revision::AlreadyThere;
+    return true;
+  }
   uint64_t dev = 0, ino = 0;
   if (!InodeOf(fd, dev, ino)) return false;
   if (PendingOverlaps(dev, ino, offset, length)) Flush();
   const uint32_t file = FileIndexOfFd(fd, dev, ino, dosName, host);
   const std::string_view before(static_cast<const char*>(old), length), after(static_cast<const char*>(now), length);
-  Journal::EncodeWrite(file, offset, offset + length, before, after, op.unsynced);
+  // A bulk repair changes the same bytes into the same bytes everywhere:
+  // they are written down once.
+  const bool same = op.lastRevisionBytes.size() == 2 * length &&
+                    std::memcmp(op.lastRevisionBytes.data(), old, length) == 0 &&
+                    std::memcmp(op.lastRevisionBytes.data() + length, now, length) == 0;
+  Journal::EncodeRevision(file, offset, before, after, same, op.unsynced);
+  if (!same) {
+    op.lastRevisionBytes.assign(before.data(), length);
+    op.lastRevisionBytes.append(after.data(), length);
+  }
   ++op.changes;
   if (op.pending.empty()) op.oldestPendingNs = NowNs();
   if (op.pendingNames.empty() || op.pendingNames.back() != dosName) op.pendingNames.push_back(dosName);
-  op.pendingByInode[{dev, ino}].push_back(uint32_t(op.pending.size()));
-  op.pending.push_back({fd, dev, ino, offset, op.pendingBytes.size(), length, op.pendingNames.size() - 1});
+  // A pass adds revision after revision to one file.
+  if (!op.lastPending || op.lastPendingKey.dev != dev || op.lastPendingKey.ino != ino) {
+    op.lastPending = &op.pendingByInode[{dev, ino}];
+    op.lastPendingKey = {dev, ino};
+  }
+  PendingOfFile& pendingOfFile = *op.lastPending;
+  pendingOfFile.revisions.push_back(uint32_t(op.pending.size()));
+  pendingOfFile.from = std::min(pendingOfFile.from, offset);
+  pendingOfFile.to = std::max(pendingOfFile.to, offset + length);
+  op.pending.push_back(
+      {fd, dev, ino, offset, op.pendingBytes.size(), length, op.pendingNames.size() - 1, outcome, op.changes - 1});
   op.pendingBytes.append(before.data(), length);
   op.pendingBytes.append(after.data(), length);
   // Descriptors are a limited resource too: closed files kept open for the
   // batch are not let pile up.
   if (op.pending.size() >= BatchWrites || op.pendingBytes.size() >= BatchBytes ||
-      op.closedLater.size() >= ClosedLaterLimit || NowNs() - op.oldestPendingNs >= BatchAgeNs)
+      op.closedLater.size() >= ClosedLaterLimit ||
+      (op.pending.size() % 64 == 0 && NowNs() - op.oldestPendingNs >= BatchAgeNs))
     Flush();
   return true;
 }
 
+void JournalMakeRevisions() {
+  if (op.on) Flush();
+}
+
+bool JournalRevisionsWaitIn(int fd, uint64_t offset, uint64_t length) {
+  if (op.pending.empty()) return false;
+  uint64_t dev = 0, ino = 0;
+  return !InodeOf(fd, dev, ino) || PendingOverlaps(dev, ino, offset, length);
+}
+
 void JournalOpened(int fd, uint64_t dev, uint64_t ino) {
   if (!op.on) return;
-  for (FdInode& f : op.fds)
-    if (f.fd == fd) {
-      f.dev = dev;
-      f.ino = ino;
-      return;
-    }
-  op.fds.push_back({fd, dev, ino});
+  KnowFd(fd, dev, ino);
 }
 
 void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length) {
@@ -588,16 +681,16 @@ bool JournalBeforeClose(int fd) {
   if (!op.on) return false;
   if (op.lastRead.fd == fd) op.lastRead.fd = -1;
   // Every descriptor with waiting revisions is among the known ones.
-  auto known = std::find_if(op.fds.begin(), op.fds.end(), [fd](const FdInode& f) { return f.fd == fd; });
-  if (known == op.fds.end()) return false;
-  const InodeKey key{known->dev, known->ino};
-  op.fds.erase(known);
+  if (fd < 0 || size_t(fd) >= op.fds.size() || !op.fds[size_t(fd)].known) return false;
+  FdInode& known = op.fds[size_t(fd)];
+  const InodeKey key{known.dev, known.ino};
+  known = FdInode{};
   auto same = op.pendingByInode.find(key);
   if (same == op.pendingByInode.end()) return false;
   // The journal keeps a descriptor with waiting revisions open until they
   // are made, so a file closed after each pass (a file list in a
   // renumbering) does not cost a sync of its own.
-  for (uint32_t i : same->second)
+  for (uint32_t i : same->second.revisions)
     if (op.pending[i].fd == fd) {
       op.closedLater.push_back(fd);
       return true;

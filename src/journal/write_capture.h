@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host_io.h"
+
 // Makes the journal the file layer's watcher (done at every start of an
 // installation's journal and of an operation; more calls change nothing).
 void InstallWriteCapture();
@@ -22,9 +24,15 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
 // A change of [offset, offset + length) from `old`, what the operation read
 // there, to `now`. Returns true when the journal has taken it: it is made
 // once the batch it belongs to is synced, from a fresh read, and only while
-// the bytes still hold `old`. False when no operation runs.
+// the bytes still hold `old`. False when no operation runs. `outcome`, when
+// given, gets what became of it once it is made (it must stay valid until
+// then: JournalMakeRevisions makes them all).
 bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length,
-                   const std::string& dosName, const std::string& host = "");
+                   const std::string& dosName, const std::string& host = "", Revision* outcome = nullptr);
+// Makes every waiting revision now (its records synced first).
+void JournalMakeRevisions();
+// Whether waiting revisions lie in [offset, offset + length) of `fd`.
+bool JournalRevisionsWaitIn(int fd, uint64_t offset, uint64_t length);
 // Before a read or size query through `fd`: waiting changes it could see are made first.
 void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length);
 // After a read through `fd` (just after JournalBeforeAccess): the bytes it

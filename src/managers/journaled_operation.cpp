@@ -7,6 +7,7 @@
 
 #include "bbsdata/records.h"
 #include "panes/pane_open.h"
+#include "platform/drives.h"
 #include "panes/page_listing.h"
 #include "platform/keyboard.h"
 #include "platform/read_only_mode.h"
@@ -116,6 +117,8 @@ bool RunJournaled(const std::string& title, const std::function<void()>& operati
   const uint8_t active = ActivePane;
   const uint8_t attr = Crt.textAttr;
   const bool journaled = !(use == JournalUse::Look && ReadOnlyMode);
+  // An operation looks each directory up once, afresh for every operation.
+  const HostDirectoryCacheScope directories;
   try {
     if (journaled) BeginOperation(title);
     operation();

@@ -2,9 +2,11 @@
 // on every page: the BBS nodes change these files while we run.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
+#include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "panes/page_listing.h"
 #include "screen/text_helpers.h"
@@ -35,32 +37,25 @@ ShortString GroupLine(uint32_t index, const GroupRecord& rec) {
 
 ShortString NameOrUnUsed(const ShortString& s) { return s.empty() ? UnUsed : s; }
 
-// Record kinds: one record at a time from topIndex, stopping at the end of the file.
-template <typename Record>
-void ListRecords(Pane& pane, DosFile& file, const std::function<ShortString(uint32_t, Record&)>& line) {
-  if (pane.topIndex >= FileSizeRecords(file)) return;
-  SeekRecord(file, pane.topIndex);
-  for (size_t i = 0; i < PaneLineCount; ++i) {
-    if (AtEof(file)) break;
-    Record rec;
-    ReadRecord(file, rec.data());
-    pane.lines[i] = line(uint32_t(pane.topIndex) + uint32_t(i), rec);
-  }
+// The page's records, up to ten, in one read from topIndex: `into` holds
+// `capacity` bytes, never more than fit are read, and the slots of records
+// not there (past the end, or a last record cut short) are zero, so the
+// details never show a record that is not listed.
+uint32_t ReadPageBlock(Pane& pane, DosFile& file, uint8_t* into, size_t capacity) {
+  const uint32_t fit = uint32_t(std::min<size_t>(PaneLineCount, capacity / file.recordSize));
+  return ReadRecordsAt(file, pane.topIndex, fit, into);
 }
 
-// Block kinds: up to ten records in one read. A page beyond the end of the
-// file reads nothing (no seek past the end is attempted).
-// `into` holds `capacity` bytes; at most ten records are read, never more than fit.
-uint32_t ReadPageBlock(Pane& pane, DosFile& file, uint8_t* into, size_t capacity) {
-  if (pane.topIndex >= FileSizeRecords(file)) return 0;
-  const uint32_t fit = uint32_t(std::min<size_t>(PaneLineCount, capacity / file.recordSize));
-  SeekRecord(file, pane.topIndex);
-  const uint32_t got = BlockRead(file, into, fit);
-  // The bytes of a truncated last record arrive too; its slot must stay
-  // empty, or the details would show a record that is not listed.
-  const size_t whole = size_t(got) * file.recordSize;
-  std::memset(into + whole, 0, size_t(fit) * file.recordSize - whole);
-  return got;
+// Record kinds: each line from its record, the page read in one block.
+template <typename Record>
+void ListRecords(Pane& pane, DosFile& file, const std::function<ShortString(uint32_t, Record&)>& line) {
+  std::array<uint8_t, PaneLineCount * Record::size> page;
+  const uint32_t got = ReadPageBlock(pane, file, page.data(), page.size());
+  for (uint32_t i = 0; i < got; ++i) {
+    Record rec;
+    std::memcpy(rec.data(), &page[i * Record::size], Record::size);
+    pane.lines[i] = line(uint32_t(pane.topIndex) + i, rec);
+  }
 }
 
 void ListMessageGroups(Pane& pane) {
@@ -89,16 +84,52 @@ void ListFileAreas(Pane& pane) {
   }
 }
 
-// Reads what exists of a description into its slot: at most the slot's
-// capacity, nothing for an offset outside the text file; the rest stays zero.
-void ReadDescription(DosFile& textFile, uint64_t textFileSize, const FileHeaderRecord& header, uint8_t* slot) {
-  int32_t offset = header.textOffset();
-  if (offset < 0 || uint64_t(offset) >= textFileSize) return;
-  uint32_t length = std::min<uint32_t>(header.textLength(), DescriptionCapacity);
-  length = uint32_t(std::min<uint64_t>(length, textFileSize - uint64_t(offset)));
-  if (length == 0) return;
-  SeekRecord(textFile, uint64_t(offset));
-  BlockRead(textFile, slot, length);
+// Where a description lies: at most the slot's capacity from its offset;
+// nothing for a negative offset. What lies past the end of the text file is
+// simply not there when read.
+struct TextSpan {
+  uint64_t offset = 0;
+  uint32_t length = 0;
+};
+
+TextSpan DescriptionSpan(const FileHeaderRecord& header) {
+  const int32_t offset = header.textOffset();
+  if (offset < 0) return {};
+  return {uint64_t(offset), std::min<uint32_t>(header.textLength(), DescriptionCapacity)};
+}
+
+// A page's descriptions usually lie one after the other in the text file;
+// when they lie within this much, one read brings them all.
+constexpr uint64_t DescriptionRunMax = 16 * 1024;
+
+// Reads each header's description into its zeroed slot, as much of it as the
+// text file holds.
+void ReadDescriptions(DosFile& textFile, const FileHeaderRecord* headers, uint32_t count, uint8_t* slots) {
+  std::array<TextSpan, PaneLineCount> spans{};
+  uint64_t from = UINT64_MAX, to = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    spans[i] = DescriptionSpan(headers[i]);
+    if (spans[i].length == 0) continue;
+    from = std::min(from, spans[i].offset);
+    to = std::max(to, spans[i].offset + spans[i].length);
+  }
+  if (to == 0) return;
+  if (to - from <= DescriptionRunMax) {
+    std::array<uint8_t, DescriptionRunMax> run;
+    SeekRecord(textFile, from);
+    const uint64_t got = from + BlockRead(textFile, run.data(), uint32_t(to - from));
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint64_t end = std::min<uint64_t>(spans[i].offset + spans[i].length, got);
+      if (end > spans[i].offset)
+        std::memcpy(slots + i * DescriptionSlotSize, &run[spans[i].offset - from], size_t(end - spans[i].offset));
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (spans[i].length == 0) continue;
+    SeekRecord(textFile, spans[i].offset);
+    BlockRead(textFile, slots + i * DescriptionSlotSize, spans[i].length);
+  }
 }
 
 void ListFileList(Pane& pane) {
@@ -106,9 +137,9 @@ void ListFileList(Pane& pane) {
   std::fill(pane.descriptionBuffer.begin(), pane.descriptionBuffer.end(), 0);
   uint32_t got = ReadPageBlock(pane, pane.mainFile, pane.headerBuffer.data(), pane.headerBuffer.size());
   if (got == 0) return;
-  uint64_t textFileSize = FileSizeBytes(pane.sideFile);
+  std::array<FileHeaderRecord, PaneLineCount> headers;
   for (uint32_t i = 0; i < got; ++i) {
-    FileHeaderRecord rec;
+    FileHeaderRecord& rec = headers[i];
     uint8_t* slotBytes = &pane.headerBuffer[i * FileHeaderRecord::size];
     std::memcpy(rec.data(), slotBytes, FileHeaderRecord::size);
     if (rec.deleted()) {
@@ -116,8 +147,8 @@ void ListFileList(Pane& pane) {
       std::memcpy(slotBytes, rec.data(), FileHeaderRecord::size);
     }
     pane.lines[i] = Plain(rec.fileName());
-    ReadDescription(pane.sideFile, textFileSize, rec, &pane.descriptionBuffer[i * DescriptionSlotSize]);
   }
+  ReadDescriptions(pane.sideFile, headers.data(), got, pane.descriptionBuffer.data());
 }
 
 void ListUsers(Pane& pane) {

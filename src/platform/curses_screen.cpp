@@ -1,5 +1,8 @@
-// Drawing video memory with ncursesw: cells through the CP437 glyph table,
-// DOS attributes as curses colours, only changed cells touched.
+// The screen on a terminal: ncursesw sets the terminal up and puts it back,
+// knows its capabilities (terminfo) and draws the notice of a terminal too
+// small; the frames themselves go out through the frame writer with those
+// capabilities, which sends a changed row for a fraction of what curses'
+// own redraw spends on its cursor moves and colour strings.
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
@@ -12,102 +15,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <optional>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/frame_writer.h"
 #include "platform/video.h"
 
 namespace {
 
-enum class ColourMode { Sixteen, Eight, None };
-
 SCREEN* Screen = nullptr;
-ColourMode Colours = ColourMode::None;
-bool Utf8 = true;
-bool FullNext = true;
+FILE* Out = nullptr;  // curses' stream
+std::optional<FrameWriter> Writer;
 bool NoticeShown = false;
-int ShownCursor = -1;  // the curs_set state last sent
-uint8_t Shown[VideoBytes];
-
-// Stand-ins when the locale cannot carry Unicode: boxes as ASCII lines.
-wchar_t AsciiGlyph(uint8_t b) {
-  if (b >= 0x20 && b <= 0x7E) return wchar_t(b);
-  char32_t u = Cp437Glyph[b];
-  if (u >= 0x2550 && u <= 0x256C) return (u == 0x2550) ? L'=' : (u == 0x2551) ? L'|' : L'+';
-  if (u >= 0x2500 && u <= 0x254F) return (u == 0x2500) ? L'-' : (u == 0x2502) ? L'|' : L'+';
-  if (u >= 0x2591 && u <= 0x2593) return L'#';
-  if (u == 0x2588 || u == 0x2584 || u == 0x2580 || u == 0x258C || u == 0x2590 || u == 0x25A0) return L'#';
-  if (b == 0x00 || b == 0xFF) return L' ';
-  return L'?';
-}
-
-// DOS colours are BGR, curses' RGB.
-short CursesColour(int dos) { return short(((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2)); }
-
-// Pair numbers are arranged so that light grey on black, the usual text, is pair 0.
-short PairFor(int fg, int bg) {
-  if (Colours == ColourMode::Sixteen) return short((bg * 16 + fg) ^ 7);
-  return short((bg * 8 + (fg & 7)) ^ 7);
-}
-
-void InitColours() {
-  Colours = ColourMode::None;
-  if (!has_colors() || start_color() == ERR) return;
-  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  if (COLORS >= 16 && COLOR_PAIRS >= 128) {
-    Colours = ColourMode::Sixteen;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    Colours = ColourMode::Eight;
-  } else {
-    return;
-  }
-  int fgCount = Colours == ColourMode::Sixteen ? 16 : 8;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < fgCount; ++fg) {
-      short p = PairFor(fg, bg);
-      if (p == 0) continue;
-      short cf = short(CursesColour(fg & 7) + (fg & 8));
-      init_pair(p, cf, CursesColour(bg));
-    }
-  }
-}
-
-void MakeCell(cchar_t& cell, uint8_t ch, uint8_t attr) {
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  attr_t a = A_NORMAL;
-  short pair = 0;
-  if (Colours == ColourMode::None) {
-    if (bg != 0) a |= A_REVERSE;
-    if (fg & 8) a |= A_BOLD;
-  } else {
-    pair = PairFor(fg, bg);
-    if (Colours == ColourMode::Eight && (fg & 8)) a |= A_BOLD;
-  }
-  if (attr & 0x80) a |= A_BLINK;
-  wchar_t text[2] = {Utf8 ? wchar_t(Cp437Glyph[ch]) : AsciiGlyph(ch), 0};
-  setcchar(&cell, text, a, pair, nullptr);
-}
-
-void SetCursor(int want) {
-  if (want == ShownCursor) return;
-  curs_set(want);
-  ShownCursor = want;
-}
-
-void DrawNotice() {
-  wclear(stdscr);
-  const std::string need = "VARDO needs a terminal of 80 x 25.";
-  const std::string have = "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
-  const std::string hint = "It carries on when the window is large enough.";
-  int row = 0;
-  for (const std::string* line : {&need, &have, &hint}) {
-    if (row >= LINES) break;
-    mvwaddnstr(stdscr, row++, 0, line->c_str(), COLS);
-  }
-  SetCursor(0);
-  wnoutrefresh(stdscr);
-  doupdate();
-}
+bool Left = false;  // curses mode left for a suspend; its next update comes back
+// Curses (or a string for its stream) wrote since the session passed it on.
+bool CursesWrote = false;
 
 // Padding ("$<5>") is meant for tputs, not for the terminal.
 std::string WithoutPadding(const char* s) {
@@ -123,6 +45,99 @@ std::string WithoutPadding(const char* s) {
     r += *p;
   }
   return r;
+}
+
+const char* Terminfo(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  return s && s != reinterpret_cast<char*>(-1) ? s : nullptr;
+}
+
+std::string Capability(const char* name) {
+  const char* s = Terminfo(name);
+  return s ? WithoutPadding(s) : "";
+}
+
+std::string WithParameters(const char* name, int a, int b) {
+  const char* s = Terminfo(name);
+  if (!s) return "";
+  const char* r = tiparm(s, a, b);
+  return r ? WithoutPadding(r) : "";
+}
+
+bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+// ANSI colours are RGB, the older setf/setb numbers BGR.
+int AnsiToBgr(int c) { return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
+
+// Sixteen colours where the terminal has 16 and 128 pairs, eight (bright as
+// bold) where it has 8 and 64, else attributes alone.
+ColourMode ColoursOf() {
+  if (!has_colors() || start_color() == ERR) return ColourMode::None;
+  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  if (COLORS >= 16 && COLOR_PAIRS >= 128) return ColourMode::Sixteen;
+  if (COLORS >= 8 && COLOR_PAIRS >= 64) return ColourMode::Eight;
+  return ColourMode::None;
+}
+
+TerminalCapabilities CapabilitiesOf(bool utf8) {
+  TerminalCapabilities c;
+  c.colours = ColoursOf();
+  c.utf8 = utf8;
+  c.backColourErase = Flag("bce");
+  c.autoMargin = Flag("am");
+  c.eatNewlineGlitch = Flag("xenl");
+  c.resetAttributes = Capability("sgr0");
+  c.originalPair = Capability("op");
+  c.bold = Capability("bold");
+  c.blink = Capability("blink");
+  c.reverse = Capability("rev");
+  c.clearScreen = Capability("clear");
+  c.cursorInvisible = Capability("civis");
+  c.cursorNormal = Capability("cnorm");
+  c.autoMarginOff = Capability("rmam");
+  c.autoMarginOn = Capability("smam");
+  c.enterInsert = Capability("smir");
+  c.exitInsert = Capability("rmir");
+  c.insertOne = Terminfo("ich1") ? Capability("ich1") : WithParameters("ich", 1, 0);
+  c.moveTo = [](int row, int col) { return WithParameters("cup", row, col); };
+  const bool ansi = Terminfo("setaf") && Terminfo("setab");
+  c.foreground = [ansi](int colour) {
+    return ansi ? WithParameters("setaf", colour, 0) : WithParameters("setf", AnsiToBgr(colour), 0);
+  };
+  c.background = [ansi](int colour) {
+    return ansi ? WithParameters("setab", colour, 0) : WithParameters("setb", AnsiToBgr(colour), 0);
+  };
+  return c;
+}
+
+// Curses is about to write: the terminal gets its attributes and cursor back
+// first, through curses' own stream so the order holds; the next frame then
+// draws everything again.
+void HandBackToCurses() {
+  if (!Writer || !Out) return;
+  const std::string reset = Writer->Release();
+  std::fputs(reset.c_str(), Out);
+  std::fflush(Out);
+  CursesWrote = true;
+}
+
+void DrawNotice() {
+  HandBackToCurses();
+  wclear(stdscr);
+  const std::string need = "VARDO needs a terminal of 80 x 25.";
+  const std::string have = "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
+  const std::string hint = "It carries on when the window is large enough.";
+  int row = 0;
+  for (const std::string* line : {&need, &have, &hint}) {
+    if (row >= LINES) break;
+    mvwaddnstr(stdscr, row++, 0, line->c_str(), COLS);
+  }
+  leaveok(stdscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+  const std::string hide = Capability("civis");
+  std::fputs(hide.c_str(), Out);
+  std::fflush(Out);
 }
 
 // LINES and COLUMNS set for the duration of newterm, then as they were.
@@ -162,6 +177,8 @@ class SizeForCurses {
   Saved lines_, columns_;
 };
 
+const std::string Nothing;
+
 }  // namespace
 
 bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
@@ -170,7 +187,7 @@ bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
   // Cells are wide characters; curses needs a locale that can encode them.
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   // Asked of terminfo first: a newterm that fails leaves its memory behind,
   // and a terminal that cannot put the cursor anywhere cannot show a screen
@@ -184,8 +201,7 @@ bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
     why = "unknown terminal type \"" + name + "\"";
     return false;
   }
-  char* cup = tigetstr(const_cast<char*>("cup"));
-  bool addressable = cup && cup != reinterpret_cast<char*>(-1);
+  bool addressable = Terminfo("cup") != nullptr;
   del_curterm(cur_term);
   if (!addressable) {
     why = "the terminal type \"" + name + "\" cannot position the cursor; VARDO needs a full-screen terminal";
@@ -203,6 +219,7 @@ bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
     return false;
   }
   set_term(Screen);
+  Out = out;
   // Input is read elsewhere; curses must not look for typeahead on its
   // input stream, or it would break off updates.
   typeahead(-1);
@@ -210,7 +227,7 @@ bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
   keypad(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
-  InitColours();
+  Writer.emplace(CapabilitiesOf(utf8));
   if (rows > 0 && cols > 0) resizeterm(rows, cols);
   // What curses sends to set the terminal up (its scroll region among it)
   // goes out now, for the size it was made for. On a terminal without an
@@ -218,91 +235,75 @@ bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
   // a window that grew meanwhile that old region would stop the cursor above
   // the new rows. (It clears the screen, as the first screen does too.)
   doupdate();
-  FullNext = true;
   NoticeShown = false;
-  ShownCursor = -1;
+  Left = false;
+  CursesWrote = true;
   return true;
 }
 
 void CursesResize(int rows, int cols) {
   if (!Screen) return;
   if (rows > 0 && cols > 0) resizeterm(rows, cols);
-  FullNext = true;
+  CursesWrote = true;
+  Writer->ForceFull();
   NoticeShown = false;
 }
 
-void CursesForceFull() { FullNext = true; }
+void CursesForceFull() {
+  if (Writer) Writer->ForceFull();
+}
 
 bool CursesTooSmall() { return Screen && (LINES < ScreenRows || COLS < ScreenCols); }
 
-void CursesPresent(const uint8_t* video, int curX, int curY, bool cursorVisible) {
-  if (!Screen) return;
+const std::string& CursesPresent(const uint8_t* video, int curX, int curY, bool cursorVisible) {
+  if (!Screen) return Nothing;
+  if (Left) {
+    // Curses puts the terminal back into its mode (alternate screen, keypad) on its next update.
+    Left = false;
+    doupdate();
+    CursesWrote = true;
+    Writer->ForceFull();
+  }
   if (CursesTooSmall()) {
     if (!NoticeShown) DrawNotice();
     NoticeShown = true;
-    FullNext = true;
-    return;
+    Writer->ForceFull();
+    return Nothing;
   }
-  bool full = FullNext;
-  if (full) {
-    werase(stdscr);
-    clearok(curscr, TRUE);
-  }
-  cchar_t run[ScreenCols];
-  for (int y = 0; y < ScreenRows; ++y) {
-    const uint8_t* row = video + y * ScreenCols * 2;
-    const uint8_t* old = Shown + y * ScreenCols * 2;
-    int x = 0;
-    while (x < ScreenCols) {
-      if (!full && row[x * 2] == old[x * 2] && row[x * 2 + 1] == old[x * 2 + 1]) {
-        ++x;
-        continue;
-      }
-      int start = x, n = 0;
-      while (x < ScreenCols && (full || row[x * 2] != old[x * 2] || row[x * 2 + 1] != old[x * 2 + 1])) {
-        MakeCell(run[n++], row[x * 2], row[x * 2 + 1]);
-        ++x;
-      }
-      mvwadd_wchnstr(stdscr, y, start, run, n);
-    }
-  }
-  std::memcpy(Shown, video, VideoBytes);
-  FullNext = false;
-  if (full) ShownCursor = -1;
-  SetCursor(cursorVisible ? 1 : 0);
-  leaveok(stdscr, cursorVisible ? FALSE : TRUE);
-  if (curX >= 1 && curX <= ScreenCols && curY >= 1 && curY <= ScreenRows) wmove(stdscr, curY - 1, curX - 1);
-  wnoutrefresh(stdscr);
-  doupdate();
+  return Writer->Frame(video, curX, curY, cursorVisible, LINES, COLS);
+}
+
+bool CursesTakeWrote() {
+  const bool wrote = CursesWrote;
+  CursesWrote = false;
+  return wrote;
 }
 
 void CursesLeave() {
   if (!Screen) return;
+  HandBackToCurses();
   endwin();
-  FullNext = true;
+  Left = true;
   NoticeShown = false;
-  ShownCursor = -1;
 }
 
 void CursesStop() {
   if (!Screen) return;
-  curs_set(1);
+  HandBackToCurses();
   endwin();
   delscreen(Screen);
   Screen = nullptr;
+  Out = nullptr;
+  Writer.reset();
+  CursesWrote = true;
 }
 
 std::string CursesScrollRegionReset(int rows) {
   if (!Screen || rows <= 0) return "";
-  char* csr = tigetstr(const_cast<char*>("csr"));
-  if (!csr || csr == reinterpret_cast<char*>(-1)) return "";
-  const char* s = tiparm(csr, 0, rows - 1);
-  return s ? WithoutPadding(s) : "";
+  return WithParameters("csr", 0, rows - 1);
 }
 
 std::string CursesCapability(const char* name) {
   if (!Screen) return "";
-  char* s = tigetstr(const_cast<char*>(name));
-  if (!s || s == reinterpret_cast<char*>(-1)) return "";
-  return WithoutPadding(s);
+  return Capability(name);
 }

@@ -1,6 +1,7 @@
-// Drawing video memory with ncursesw: cells through the CP437 glyph table,
-// DOS attributes as curses colours, only changed cells touched. Used by the
-// terminal session, which owns the terminal's modes, input and signals.
+// The screen on a terminal: ncursesw for setting it up, putting it back, its
+// capabilities and the too-small notice; the frame writer for the frames.
+// Used by the terminal session, which owns the terminal's modes, input and
+// signals, and sends what both write.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +10,12 @@
 // Starts curses on `out` (output only: curses never reads input). False, and
 // why, for a terminal type terminfo does not know or one without cursor addressing.
 bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why);
-// Shows the frame; only cells that differ from the last one shown are drawn.
-void CursesPresent(const uint8_t* video, int curX, int curY, bool cursorVisible);
+// The bytes that show the frame (only cells that differ from the last one
+// shown), for the session to send after whatever curses wrote to its stream;
+// none while the notice stands in for the screen.
+const std::string& CursesPresent(const uint8_t* video, int curX, int curY, bool cursorVisible);
+// True (once) when curses wrote to its stream since the last call.
+bool CursesTakeWrote();
 // The terminal's new size; the next present redraws everything.
 void CursesResize(int rows, int cols);
 // The next present clears the terminal and draws every cell.

@@ -51,9 +51,7 @@ bool WriteLockAt(int fd, off_t start, off_t len, struct flock& found) {
 
 // Another program holds the file exclusively while it has a write lock over
 // all of it; a lock on some records (a BBS node updating one entry) does not count.
-bool HeldExclusively(int fd) {
-  struct stat st;
-  off_t size = fstat(fd, &st) == 0 ? st.st_size : 0;
+bool HeldExclusively(int fd, off_t size) {
   struct flock fl;
   if (!WriteLockAt(fd, 0, 0, fl)) return false;
   if (fl.l_start == 0 && (fl.l_len == 0 || fl.l_len >= size)) return true;
@@ -64,8 +62,8 @@ bool HeldExclusively(int fd) {
 }
 
 // Sharing modes: deny-write holds a whole-file read lock, deny-all a write lock.
-int ApplySharing(int fd, uint8_t mode) {
-  if (HeldExclusively(fd)) {
+int ApplySharing(int fd, uint8_t mode, off_t size) {
+  if (HeldExclusively(fd, size)) {
     lastOpenLocked = true;
     return DosErr::AccessDenied;
   }
@@ -94,7 +92,8 @@ int OpenRegular(const std::string& host, int flags, struct stat& st) {
     close(fd);
     return NotRegular;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Of the status flags only O_NONBLOCK was set (no O_APPEND, no O_ASYNC).
+  fcntl(fd, F_SETFL, 0);
   return fd;
 }
 
@@ -147,7 +146,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   int fd = OpenRegular(host, flags, st);
   if (fd < 0) return fd == NotRegular ? DosErr::AccessDenied : HostError(errno, host);
-  err = ApplySharing(fd, mode);
+  err = ApplySharing(fd, mode, st.st_size);
   if (err) {
     close(fd);
     return err;
@@ -216,7 +215,7 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   if (fd == NotRegular) return DosErr::AccessDenied;
   if (fd < 0) return errno == ENOENT ? DosErr::PathNotFound : HostError(errno, host);
   // Empty it only once we know no other program holds it.
-  if (HeldExclusively(fd)) {
+  if (HeldExclusively(fd, st.st_size)) {
     close(fd);
     lastOpenLocked = true;
     return DosErr::AccessDenied;

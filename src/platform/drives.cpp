@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -24,6 +25,27 @@ struct DriveTable {
   std::array<std::string, 26> canonical;  // symlinks resolved, for matching getcwd()
 };
 DriveTable drives;
+
+// The directories of the current stretch of work (BeginHostDirectoryCache),
+// keyed by drive and components as the program spelled them.
+struct CachedDirectory {
+  std::string host;
+  bool exists = false;
+};
+struct DirectoryCache {
+  int depth = 0;
+  std::unordered_map<std::string, CachedDirectory> byDosName;
+};
+DirectoryCache directoryCache;
+
+std::string DirectoryKey(char drive, const std::vector<std::string>& parts, size_t count) {
+  std::string key(1, drive);
+  for (size_t k = 0; k < count; ++k) {
+    key += '\\';
+    key += parts[k];
+  }
+  return key;
+}
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -221,12 +243,30 @@ std::string HostPath(const std::string& dosPath, int* err) {
     return exact;
   }
   bool exists = true;
-  for (const std::string& part : p.parts) {
+  const size_t directories = p.parts.empty() ? 0 : p.parts.size() - 1;
+  // Inside a cached stretch, start below the deepest directory already known.
+  size_t k = 0;
+  const bool caching = directoryCache.depth > 0;
+  if (caching) {
+    for (size_t known = directories; known > 0; --known) {
+      auto it = directoryCache.byDosName.find(DirectoryKey(p.drive, p.parts, known));
+      if (it == directoryCache.byDosName.end()) continue;
+      host = it->second.host;
+      exists = it->second.exists;
+      k = known;
+      break;
+    }
+  }
+  for (; k < p.parts.size(); ++k) {
+    const std::string& part = p.parts[k];
     // Below a missing component nothing can exist, so the rest keeps its spelling.
     std::string name = exists ? ResolveHostComponent(host, part) : part;
     host = (host == "/" ? "" : host) + "/" + name;
+    // Whether the last component exists matters to no one below it.
+    if (k == directories) break;
     struct stat st;
     if (exists && lstat(host.c_str(), &st) != 0) exists = false;
+    if (caching) directoryCache.byDosName[DirectoryKey(p.drive, p.parts, k + 1)] = {host, exists};
   }
   if (p.trailingSeparator) host += '/';
   return host;
@@ -267,4 +307,19 @@ std::string DosPathOnNoDrive(const std::string& hostPath) {
   return (std::string("A:\\..\\") + rest).substr(0, DosPathMax);
 }
 
-void ResetDriveMappings() { drives.loaded = false; }
+void ResetDriveMappings() {
+  drives.loaded = false;
+  directoryCache.byDosName.clear();
+}
+
+void BeginHostDirectoryCache() {
+  ++directoryCache.depth;
+  directoryCache.byDosName.clear();
+}
+
+void ForgetHostDirectories() { directoryCache.byDosName.clear(); }
+
+void EndHostDirectoryCache() {
+  if (directoryCache.depth == 0) return;
+  if (--directoryCache.depth == 0) directoryCache.byDosName.clear();
+}

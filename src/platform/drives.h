@@ -23,8 +23,30 @@ std::string ExpandDosPath(const std::string& dosPath, int* err = nullptr);
 // spelling first, then case-insensitively (byte-wise smallest of several);
 // missing components keep their given spelling. *err gets 0, or 3 when the
 // drive is unmapped or a ".." climbs above the drive root (the file cannot
-// be reached then). Nothing is cached: the BBS changes directories meanwhile.
+// be reached then). The directories are looked up afresh on every call,
+// except inside a stretch of work that caches them (below).
 std::string HostPath(const std::string& dosPath, int* err = nullptr);
+
+// A stretch of work that opens thousands of files in a few directories (a
+// bulk repair, an undo, a scan of the file base) looks each directory up once:
+// from BeginHostDirectoryCache to EndHostDirectoryCache, the host spelling
+// (and existence) of every directory HostPath walked through is remembered;
+// the file names themselves are still looked up on every call. A stretch
+// starts empty, so a directory the BBS renamed or created meanwhile is seen
+// at the next one; a key read empties it too, since nothing looked up before
+// a key is trusted after it. Stretches may nest: each starts empty, and the
+// cache lasts until the outermost one ends.
+void BeginHostDirectoryCache();
+void EndHostDirectoryCache();
+// Empties the cache of the current stretch (the key wait calls it).
+void ForgetHostDirectories();
+// The same as a scope.
+struct HostDirectoryCacheScope {
+  HostDirectoryCacheScope() { BeginHostDirectoryCache(); }
+  ~HostDirectoryCacheScope() { EndHostDirectoryCache(); }
+  HostDirectoryCacheScope(const HostDirectoryCacheScope&) = delete;
+  HostDirectoryCacheScope& operator=(const HostDirectoryCacheScope&) = delete;
+};
 
 // The DOS form of a host path (on the drive whose root is its longest prefix),
 // without trailing backslash except at a root; "" when no drive holds it.

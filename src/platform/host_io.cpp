@@ -1,16 +1,20 @@
 // Positioned host I/O and the confirmed change of a byte range.
 #include "platform/host_io.h"
 
+#include <signal.h>
+#include <setjmp.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
-bool PReadUpTo(int fd, std::string& out, size_t length, uint64_t offset) {
-  out.resize(length);
-  size_t got = 0;
+bool PReadInto(int fd, void* into, size_t length, uint64_t offset, size_t& got) {
+  auto* p = static_cast<char*>(into);
+  got = 0;
   while (got < length) {
-    ssize_t n = pread(fd, out.data() + got, length - got, off_t(offset + got));
+    ssize_t n = pread(fd, p + got, length - got, off_t(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -18,8 +22,15 @@ bool PReadUpTo(int fd, std::string& out, size_t length, uint64_t offset) {
     if (n == 0) break;
     got += size_t(n);
   }
-  out.resize(got);
   return true;
+}
+
+bool PReadUpTo(int fd, std::string& out, size_t length, uint64_t offset) {
+  out.resize(length);
+  size_t got = 0;
+  const bool ok = PReadInto(fd, out.data(), length, offset, got);
+  out.resize(got);
+  return ok;
 }
 
 bool PWriteAll(int fd, const void* data, size_t length, uint64_t offset) {
@@ -86,4 +97,108 @@ Revision ReviseHostBytes(int fd, uint64_t offset, const void* old, const void* n
   if (first == length) return Revision::AlreadyThere;
   while (a[last - 1] == b[last - 1]) --last;
   return PWriteAll(fd, b + first, last - first, offset + first) ? Revision::Written : Revision::Failed;
+}
+
+namespace {
+
+// A bus error while a window is mapped is a file cut under the mapping: it
+// leaves the window, which goes on the other way. Any other bus error goes
+// to the handler that was there before.
+thread_local sigjmp_buf* BusEscape = nullptr;
+struct sigaction BusBefore;
+int WindowsDepth = 0;
+
+void OnBusError(int) {
+  if (BusEscape) siglongjmp(*BusEscape, 1);
+  sigaction(SIGBUS, &BusBefore, nullptr);
+  raise(SIGBUS);
+}
+
+void GuardOn() {
+  if (WindowsDepth++ > 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnBusError;
+  sigemptyset(&sa.sa_mask);
+  // Left by a jump, the handler must not leave the signal blocked.
+  sa.sa_flags = SA_NODEFER;
+  sigaction(SIGBUS, &sa, &BusBefore);
+}
+
+void GuardOff() {
+  if (--WindowsDepth == 0) sigaction(SIGBUS, &BusBefore, nullptr);
+}
+
+uint64_t PageSize() {
+  static const uint64_t size = uint64_t(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// The check and the change of one revision on bytes the caller just read.
+Revision Made(const char* fresh, WindowRevision& r, char* writable, int fd) {
+  if (std::memcmp(fresh, r.old, r.length) != 0)
+    return std::memcmp(fresh, r.now, r.length) == 0 ? Revision::AlreadyThere : Revision::Changed;
+  size_t first = 0, last = r.length;
+  while (first < r.length && r.old[first] == r.now[first]) ++first;
+  if (first == r.length) return Revision::AlreadyThere;
+  while (r.old[last - 1] == r.now[last - 1]) --last;
+  if (writable) {
+    std::memcpy(writable + first, r.now + first, last - first);
+    return Revision::Written;
+  }
+  return PWriteAll(fd, r.now + first, last - first, r.offset + first) ? Revision::Written : Revision::Failed;
+}
+
+// The revisions from `done` on, in the mapped pages; `done` counts those made.
+void ReviseMapped(int fd, uint64_t from, uint64_t to, WindowRevision* revisions, size_t count, void (*before)(),
+                  volatile size_t& done) {
+  const uint64_t start = from - from % PageSize();
+  const size_t length = size_t(to - start);
+  void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(start));
+  if (mapped == MAP_FAILED) return;
+  struct Unmap {
+    void* at;
+    size_t length;
+    ~Unmap() {
+      BusEscape = nullptr;
+      munmap(at, length);
+    }
+  } unmap{mapped, length};
+  char* window = static_cast<char*>(mapped);
+  sigjmp_buf escape;
+  if (sigsetjmp(escape, 0) != 0) return;
+  BusEscape = &escape;
+  for (size_t k = done; k < count; k = done) {
+    WindowRevision& r = revisions[k];
+    if (before) before();
+    char* bytes = window + (r.offset - start);
+    r.made = Made(bytes, r, bytes, fd);
+    done = k + 1;
+  }
+}
+
+}  // namespace
+
+RevisionWindows::RevisionWindows() { GuardOn(); }
+RevisionWindows::~RevisionWindows() { GuardOff(); }
+
+bool ReviseWindow(int fd, uint64_t from, uint64_t to, WindowRevision* revisions, size_t count, void (*before)()) {
+  volatile size_t done = 0;
+  {
+    const RevisionWindows guard;
+    ReviseMapped(fd, from, to, revisions, count, before, done);
+  }
+  if (done == count) return true;
+  // The rest from one fresh read of the window.
+  const size_t span = size_t(to - from);
+  std::unique_ptr<char[]> fresh(new char[span]);
+  size_t got = 0;
+  if (!PReadInto(fd, fresh.get(), span, from, got)) return false;
+  for (size_t k = done; k < count; ++k) {
+    WindowRevision& r = revisions[k];
+    if (before) before();
+    const size_t at = size_t(r.offset - from);
+    r.made = got >= at + r.length ? Made(fresh.get() + at, r, nullptr, fd) : Revision::Changed;
+    if (r.made == Revision::Failed) return false;
+  }
+  return true;
 }

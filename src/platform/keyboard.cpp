@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/drives.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -153,6 +154,7 @@ uint8_t ReadKey() {
   while (!KeyPressed()) WaitForInput();
   uint8_t b = Queue.front().byte;
   Queue.pop_front();
+  ForgetHostDirectories();
   return b;
 }
 
@@ -227,8 +229,10 @@ void WaitMs(unsigned ms) {
 }
 
 void PresentThrottled() {
-  if (NowMs() - LastPresentMs >= ThrottleMs) PresentNow();
+  if (PresentDue()) PresentNow();
 }
+
+bool PresentDue() { return NowMs() - LastPresentMs >= ThrottleMs; }
 
 void PresentNow() {
   Backend().Present(VideoMemory, Crt.curX, Crt.curY, Crt.cursorVisible);

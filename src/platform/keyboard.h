@@ -31,6 +31,8 @@ void WaitMs(unsigned ms);
 void PresentThrottled();
 // Presents video memory now.
 void PresentNow();
+// True when PresentThrottled would present now.
+bool PresentDue();
 
 // Pasted text (bracketed paste) held back for the line editor; key loops never see it.
 // The text is CP437 bytes 32-255, lines separated by "\r". A paste keeps its

@@ -205,8 +205,9 @@ void ApplySize() {
 
 void Show() {
   if (!S.haveFrame) return;
-  CursesPresent(S.frame.data(), S.curX, S.curY, S.cursorVisible);
-  Drain();
+  const std::string& bytes = CursesPresent(S.frame.data(), S.curX, S.curY, S.cursorVisible);
+  if (CursesTakeWrote()) Drain();
+  WriteTty(bytes.data(), bytes.size());
 }
 
 void Suspend() {
@@ -234,8 +235,11 @@ void Suspend() {
   ApplySize();
 }
 
-// Acts on the signals the handlers noted. Returns true when the screen must be drawn again.
-bool HandleSignals() {
+// Acts on the signals the handlers noted. Returns true when the screen must
+// be drawn again. The wake pipe is emptied when a handler ran or the wait saw
+// it readable; otherwise there is nothing in it, and no call is spent on it.
+bool HandleSignals(bool wakeReadable = false) {
+  if (!wakeReadable && !GotTstp && !GotCont && !GotWinch && !GotHup) return false;
   char buf[64];
   while (read(S.wake[0], buf, sizeof buf) > 0) {
   }
@@ -282,7 +286,7 @@ struct TerminalBackend final : ScreenBackend {
       return true;
     }
     if (r == 0) return false;
-    if (fds[1].revents && HandleSignals()) Show();
+    if (fds[1].revents && HandleSignals(true)) Show();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       char buf[4096];
       ssize_t n = read(S.inFd, buf, sizeof buf);

@@ -137,11 +137,15 @@ void RestoreExitScreen() {
 int RunVardo(const std::string& programPath, const std::vector<std::string>& args) {
   CommandLine = args;
   TextAttr(0x07);
-  DiscoverInstallation();
-  DetectEnvironment(programPath);
-  ParseCommandLine();
-  DetectOs2();
-  ShowScreenImage(TitleScreen);
+  {
+    // Start-up finds the installation's files in a few directories.
+    const HostDirectoryCacheScope directories;
+    DiscoverInstallation();
+    DetectEnvironment(programPath);
+    ParseCommandLine();
+    DetectOs2();
+    ShowScreenImage(TitleScreen);
+  }
   OfferRecovery();
   MainMenu();
   RestoreExitScreen();

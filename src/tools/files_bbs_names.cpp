@@ -1,6 +1,7 @@
 // #05: every file path that is not on a CD-ROM gets its FILES.BBS list name
 // set to its own directory followed by "FILES.BBS". Only FILEPATH.EZY is
 // written; no FILES.BBS file is looked at.
+#include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "panes/pane.h"
 #include "platform/dos_file.h"
@@ -24,22 +25,27 @@ ShortString FilesBbsNameFor(const ShortString& pathText) {
 void SetFilesBbsNames() {
   DosFile paths;
   OpenFileOrDie(paths, SystemPath + "FILEPATH.EZY", OpenMode::ReadWriteDenyNone, FilePathRecord::size);
-  FilePathRecord seen;
-  for (uint64_t index = 0;; ++index) {
-    SeekRecord(paths, index);
-    if (BlockRead(paths, seen.data(), 1) != 1) break;
-    ShowProgress(5, "FIXING FILES.BBS ENTRY IN PATH #" + ZeroFillExact(int32_t(index + 1), 5));
-    if (seen.onCdRom()) continue;
-    ShortString name;
-    // The new entry follows from the path text and the CD-ROM bit, so the
-    // bytes from the path text to the flags are what must still hold.
-    const bool set = ReviseField(paths, index, seen, 0, FilePathRecord::PathFlagsAt + 1, [&](FilePathRecord& r) {
-      name = FilesBbsNameFor(r.pathText());
-      r.setFilesBbsName(name);
-      return true;
-    });
-    if (set && !name.empty()) ShowOutputLine(UpperCase(name));
+  OutputReport report;
+  RecordBlocks<FilePathRecord> blocks(paths);
+  while (blocks.Next()) {
+    for (uint32_t i = 0; i < blocks.Count(); ++i) {
+      const uint64_t index = blocks.Index(i);
+      const FilePathRecord& seen = blocks[i];
+      report.Progress(5, "FIXING FILES.BBS ENTRY IN PATH #" + ZeroFillExact(int32_t(index + 1), 5));
+      if (seen.onCdRom()) continue;
+      ShortString name;
+      // The new entry follows from the path text and the CD-ROM bit, so the
+      // bytes from the path text to the flags are what must still hold.
+      const bool set =
+          ReviseField(paths, index, seen, 0, FilePathRecord::PathFlagsAt + 1, [&](FilePathRecord& r) {
+            name = FilesBbsNameFor(r.pathText());
+            r.setFilesBbsName(name);
+            return true;
+          });
+      if (set && !name.empty()) report.Line(UpperCase(name));
+    }
   }
   CloseFile(paths);
+  report.Draw();
   DrawPaneLines(Panes[1]);
 }

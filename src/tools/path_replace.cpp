@@ -1,6 +1,7 @@
 // #06: a text replaced by another in the directory of every file path, for a
 // file base that moved to another drive or directory. Only the path text
 // changes; the FILES.BBS names can be rebuilt with #05 afterwards.
+#include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "journal/undo_journal.h"
 #include "panes/pane.h"
@@ -37,21 +38,25 @@ void ReplaceInPaths() {
 
   DosFile paths;
   OpenFileOrDie(paths, SystemPath + "filepath.ezy", OpenMode::ReadWriteDenyNone, FilePathRecord::size);
-  FilePathRecord seen;
-  for (uint64_t index = 0;; ++index) {
-    SeekRecord(paths, index);
-    if (BlockRead(paths, seen.data(), 1) != 1) break;
-    ShowProgress(7, "SEARCHING IN PATH-ENTRY #" + ZeroFillExact(int32_t(index + 1), 5));
-    if (!ReplacedPath(seen.pathText(), search, replacement)) continue;
-    ShortString changed;
-    const bool replaced =
-        ReviseField(paths, index, seen, FilePathRecord::PathTextAt, PathCapacity + 1, [&](FilePathRecord& r) {
-          changed = *ReplacedPath(r.pathText(), search, replacement);
-          r.setPathText(changed);
-          return true;
-        });
-    if (replaced) ShowOutputLine("changed " + UpperCase(changed));
+  OutputReport report;
+  RecordBlocks<FilePathRecord> blocks(paths);
+  while (blocks.Next()) {
+    for (uint32_t i = 0; i < blocks.Count(); ++i) {
+      const uint64_t index = blocks.Index(i);
+      const FilePathRecord& seen = blocks[i];
+      report.Progress(7, "SEARCHING IN PATH-ENTRY #" + ZeroFillExact(int32_t(index + 1), 5));
+      if (!ReplacedPath(seen.pathText(), search, replacement)) continue;
+      ShortString changed;
+      const bool replaced =
+          ReviseField(paths, index, seen, FilePathRecord::PathTextAt, PathCapacity + 1, [&](FilePathRecord& r) {
+            changed = *ReplacedPath(r.pathText(), search, replacement);
+            r.setPathText(changed);
+            return true;
+          });
+      if (replaced) report.Line("changed ", UpperCase(changed));
+    }
   }
   CloseFile(paths);
+  report.Draw();
   DrawPaneLines(Panes[1]);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bbsdata/file_names.h"
+#include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "journal/undo_journal.h"
 #include "panes/pane.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr uint32_t HeaderBlockRecords = 2048;  // 256 KB
-constexpr uint32_t AreaBlockRecords = 256;
 constexpr size_t UploaderOffset = FileHeaderRecord::UploaderAt;
 constexpr size_t UploaderCapacity = 35;
 
@@ -32,7 +31,7 @@ uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') 
 
 // Renames in one area's header file, when the area has one.
 void RenameInArea(uint16_t area, const ShortString& from, const ShortString& to,
-                  std::vector<uint8_t>& block) {
+                  std::vector<FileHeaderRecord>& block, OutputReport& report) {
   const ShortString name = FileListFileName(area, 1);
   DosFile headers;
   // Opening is the existence test: a file that is not there is skipped, one
@@ -41,23 +40,20 @@ void RenameInArea(uint16_t area, const ShortString& from, const ShortString& to,
   if (err == DosErr::FileNotFound || err == DosErr::PathNotFound) return;
   if (err != 0) ThrowRunTimeError(err, "opening", name);
   // Read to the end as it is now: entries the BBS appends meanwhile are renamed too.
-  uint64_t first = 0;
-  for (;;) {
-    SeekRecord(headers, first);
-    const uint32_t count = BlockRead(headers, block.data(), HeaderBlockRecords);
-    if (count == 0) break;
-    for (uint32_t i = 0; i < count; ++i) {
-      FileHeaderRecord seen;
-      std::copy_n(&block[size_t(i) * FileHeaderRecord::size], FileHeaderRecord::size, seen.data());
-      if (!UploaderMatches(seen.data(), from)) continue;
-      const bool renamed = ReviseField(headers, first + i, seen, UploaderOffset, UploaderCapacity + 1,
+  RecordBlocks<FileHeaderRecord> blocks(headers, block);
+  while (blocks.Next()) {
+    for (uint32_t i = 0; i < blocks.Count(); ++i) {
+      const FileHeaderRecord& seen = blocks[i];
+      // Most names differ in length already (a length byte past the field counts as its capacity).
+      const size_t length = std::min<size_t>(seen.Byte(UploaderOffset), UploaderCapacity);
+      if (length != from.size() || !UploaderMatches(seen.data(), from)) continue;
+      const bool renamed = ReviseField(headers, blocks.Index(i), seen, UploaderOffset, UploaderCapacity + 1,
                                        [&](FileHeaderRecord& r) {
                                          r.setUploader(to);
                                          return true;
                                        });
-      if (renamed) ShowOutputLine("changed " + UpperCase(seen.fileName()));
+      if (renamed) report.Line("changed ", UpperCase(seen.fileName()));
     }
-    first += count;
   }
   CloseFile(headers);
 }
@@ -84,21 +80,19 @@ void RenameUploader() {
 
   DosFile areas;
   OpenFileOrDie(areas, SystemPath + "files.ezy", OpenMode::ReadDenyNone, FileAreaRecord::size);
-  std::vector<uint8_t> areaBlock(size_t(AreaBlockRecords) * FileAreaRecord::size);
-  std::vector<uint8_t> headerBlock(size_t(HeaderBlockRecords) * FileHeaderRecord::size);
-  uint32_t area = 0;
-  for (;;) {
-    const uint32_t count = BlockRead(areas, areaBlock.data(), AreaBlockRecords);
-    if (count == 0) break;
-    for (uint32_t i = 0; i < count; ++i) {
-      ++area;
-      ShowProgress(7, "UPLOADER ALTERING IN AREA #" + ZeroFillExact(int32_t(area), 5));
-      FileAreaRecord record;
-      std::copy_n(&areaBlock[size_t(i) * FileAreaRecord::size], FileAreaRecord::size, record.data());
-      if (record.areaName().empty()) continue;
-      RenameInArea(uint16_t(area), from, to, headerBlock);
+  // One block for every file list: a pass over thousands takes its memory once.
+  std::vector<FileHeaderRecord> headerBlock(DefaultRecordBlockBytes / FileHeaderRecord::size);
+  OutputReport report;
+  RecordBlocks<FileAreaRecord> blocks(areas);
+  while (blocks.Next()) {
+    for (uint32_t i = 0; i < blocks.Count(); ++i) {
+      const uint64_t area = blocks.Index(i) + 1;
+      report.Progress(7, "UPLOADER ALTERING IN AREA #" + ZeroFillExact(int32_t(area), 5));
+      if (blocks[i].areaName().empty()) continue;
+      RenameInArea(uint16_t(area), from, to, headerBlock, report);
     }
   }
   CloseFile(areas);
+  report.Draw();
   DrawPaneLines(Panes[1]);
 }

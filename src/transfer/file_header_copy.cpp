@@ -1,19 +1,12 @@
 // The file list header file of an area moved together with its path: every
 // file is set to the path of the new number.
-#include <vector>
-
 #include "bbsdata/closing_guard.h"
 #include "bbsdata/file_names.h"
+#include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "transfer/reference_repairs.h"
 #include "bbsdata/whole_file.h"
 #include "screen/text_helpers.h"
-
-namespace {
-
-constexpr uint32_t BlockRecords = 512;
-
-}  // namespace
 
 void CopyFileHeaders(uint16_t source, uint16_t target) {
   // Creating the target first would empty the source.
@@ -26,14 +19,12 @@ void CopyFileHeaders(uint16_t source, uint16_t target) {
     DosFile in;
     OpenFileOrDie(in, from, OpenMode::ReadWriteDenyNone, FileHeaderRecord::size);
     ClosingGuard closeIn{in};
-    std::vector<FileHeaderRecord> block(BlockRecords);
-    for (;;) {
-      const uint32_t got = BlockRead(in, block.data(), BlockRecords);
-      for (uint32_t i = 0; i < got; ++i) {
-        block[i].setPathNumber(target);
-        WriteRecord(out, block[i].data());  // appended: each write moves the position on
+    RecordBlocks<FileHeaderRecord> blocks(in);
+    while (blocks.Next()) {
+      for (uint32_t i = 0; i < blocks.Count(); ++i) {
+        blocks[i].setPathNumber(target);
+        WriteRecord(out, blocks[i].data());  // appended: each write moves the position on
       }
-      if (got < BlockRecords) break;
     }
     CloseFile(in);
   }

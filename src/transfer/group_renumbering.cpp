@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bbsdata/closing_guard.h"
+#include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "transfer/reference_repairs.h"
 #include "platform/keyboard.h"
@@ -11,8 +12,6 @@
 #include "bbsdata/installation.h"
 
 namespace {
-
-constexpr uint32_t BlockRecords = 512;  // 64 KB of area records per read
 
 bool NamesGroup(const FileAreaRecord& area, uint16_t group) {
   for (int g = 0; g < 4; ++g)
@@ -37,16 +36,13 @@ void RenumberGroupReferences(uint16_t oldGroup, uint16_t newGroup) {
   DosFile files;
   OpenFileOrDie(files, SystemPath + "FILES.EZY", OpenMode::ReadWriteDenyNone, FileAreaRecord::size);
   ClosingGuard close{files};
-  std::vector<FileAreaRecord> block(BlockRecords);
-  for (uint64_t first = 0;; first += BlockRecords) {
-    SeekRecord(files, first);
-    const uint32_t got = BlockRead(files, block.data(), BlockRecords);
-    for (uint32_t i = 0; i < got; ++i) {
-      WriteAt(20, 5, "FIXING GROUP ENTRY in AREA #" + ZeroFillExact(int32_t(first + i + 1), 5));
+  RecordBlocks<FileAreaRecord> blocks(files);
+  while (blocks.Next()) {
+    for (uint32_t i = 0; i < blocks.Count(); ++i) {
+      WriteAt(20, 5, "FIXING GROUP ENTRY in AREA #" + ZeroFillExact(int32_t(blocks.Index(i) + 1), 5));
       PresentThrottled();
-      if (NamesGroup(block[i], oldGroup)) RenumberArea(files, first + i, block[i], oldGroup, newGroup);
+      if (NamesGroup(blocks[i], oldGroup)) RenumberArea(files, blocks.Index(i), blocks[i], oldGroup, newGroup);
     }
-    if (got < BlockRecords) break;
   }
   CloseFile(files);
 }

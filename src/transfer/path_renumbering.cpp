@@ -5,6 +5,7 @@
 
 #include "bbsdata/closing_guard.h"
 #include "bbsdata/file_names.h"
+#include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "transfer/reference_repairs.h"
 #include "platform/dos_error.h"
@@ -14,8 +15,6 @@
 #include "bbsdata/installation.h"
 
 namespace {
-
-constexpr uint32_t BlockRecords = 512;  // 64 KB of 128-byte records per read
 
 // Both record types keep their path number in a word of a 128-byte record.
 // Only that word is written, and only while it still holds the old number:
@@ -39,13 +38,10 @@ void RenumberFileList(uint16_t area, uint16_t oldPath, uint16_t newPath, std::ve
   if (err == DosErr::FileNotFound || err == DosErr::PathNotFound) return;
   if (err != 0) ThrowRunTimeError(err, "opening", name);
   ClosingGuard close{headers};
-  for (uint64_t first = 0;; first += BlockRecords) {
-    SeekRecord(headers, first);
-    const uint32_t got = BlockRead(headers, block.data(), BlockRecords);
-    for (uint32_t i = 0; i < got; ++i)
-      if (block[i].pathNumber() == oldPath) RenumberRecord(headers, first + i, block[i], newPath);
-    if (got < BlockRecords) break;
-  }
+  RecordBlocks<FileHeaderRecord> blocks(headers, block);
+  while (blocks.Next())
+    for (uint32_t i = 0; i < blocks.Count(); ++i)
+      if (blocks[i].pathNumber() == oldPath) RenumberRecord(headers, blocks.Index(i), blocks[i], newPath);
   CloseFile(headers);
 }
 
@@ -55,19 +51,17 @@ void RenumberPathReferences(uint16_t oldPath, uint16_t newPath) {
   DosFile files;
   OpenFileOrDie(files, SystemPath + "FILES.EZY", OpenMode::ReadWriteDenyNone, FileAreaRecord::size);
   ClosingGuard close{files};
-  std::vector<FileAreaRecord> areas(BlockRecords);
-  std::vector<FileHeaderRecord> headers(BlockRecords);
-  for (uint64_t first = 0;; first += BlockRecords) {
-    SeekRecord(files, first);
-    const uint32_t got = BlockRead(files, areas.data(), BlockRecords);
-    for (uint32_t i = 0; i < got; ++i) {
-      const uint64_t index = first + i;
+  // One block for every file list: a pass over thousands takes its memory once.
+  std::vector<FileHeaderRecord> headers(DefaultRecordBlockBytes / FileHeaderRecord::size);
+  RecordBlocks<FileAreaRecord> areas(files);
+  while (areas.Next()) {
+    for (uint32_t i = 0; i < areas.Count(); ++i) {
+      const uint64_t index = areas.Index(i);
       WriteAt(20, 5, "FIXING FILES IN AREA #" + ZeroFillExact(int32_t(index + 1), 5));
       PresentThrottled();
       if (areas[i].pathNumber() == oldPath) RenumberRecord(files, index, areas[i], newPath);
       if (!areas[i].areaName().empty()) RenumberFileList(uint16_t(index + 1), oldPath, newPath, headers);
     }
-    if (got < BlockRecords) break;
   }
   CloseFile(files);
 }

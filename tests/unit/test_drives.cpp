@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/drives.h"
+#include "platform/key_script.h"
+#include "platform/keyboard.h"
 #include "test_support.h"
 
 namespace {
@@ -172,12 +174,45 @@ TEST_F(DrivesTest, ComponentsAreFoundRegardlessOfCase) {
       {"C:\\ezy\\NewFile.Bbs", "/Ezy/NewFile.Bbs"},
       {"C:\\", "/"},
   };
-  for (const Case& c : cases) {
-    int err = -1;
-    std::string expected = c.host == "/" ? root : root + c.host;
-    EXPECT_EQ(HostPath(c.dos, &err), expected) << c.dos;
-    EXPECT_EQ(err, 0) << c.dos;
+  // The same answers afresh and from the directories a stretch of work keeps
+  // (the second round of it finds them kept).
+  for (const bool cached : {false, true}) {
+    if (cached) BeginHostDirectoryCache();
+    for (int round = 0; round < (cached ? 2 : 1); ++round)
+      for (const Case& c : cases) {
+        int err = -1;
+        std::string expected = c.host == "/" ? root : root + c.host;
+        EXPECT_EQ(HostPath(c.dos, &err), expected) << c.dos << (cached ? " (cached)" : "");
+        EXPECT_EQ(err, 0) << c.dos;
+      }
+    if (cached) EndHostDirectoryCache();
   }
+}
+
+// A stretch of work keeps the directories it looked up, not the files in
+// them; the next stretch, and the next key, look the directories up afresh.
+TEST_F(DrivesTest, DirectoriesAreKeptOnlyForAStretchOfWork) {
+  MakeHostDirs(root + "/Ezy/Files");
+  const std::string dos = "C:\\EZY\\FILES\\FLH00001.BBS";
+  BeginHostDirectoryCache();
+  EXPECT_EQ(HostPath(dos), root + "/Ezy/Files/FLH00001.BBS");
+  WriteHostFile(root + "/Ezy/Files/flh00001.bbs", "x");
+  EXPECT_EQ(HostPath(dos), root + "/Ezy/Files/flh00001.bbs");
+  EndHostDirectoryCache();
+
+  // Renamed between two stretches: seen at once.
+  ASSERT_EQ(rename((root + "/Ezy").c_str(), (root + "/EZY").c_str()), 0);
+  BeginHostDirectoryCache();
+  EXPECT_EQ(HostPath(dos), root + "/EZY/Files/flh00001.bbs");
+  // Renamed while the operator is asked something: seen after the key.
+  ASSERT_EQ(rename((root + "/EZY").c_str(), (root + "/ezy").c_str()), 0);
+  PushKeys("y");
+  ReadKey();
+  EXPECT_EQ(HostPath(dos), root + "/ezy/Files/flh00001.bbs");
+  EndHostDirectoryCache();
+  // Outside a stretch nothing is kept.
+  ASSERT_EQ(rename((root + "/ezy").c_str(), (root + "/eZy").c_str()), 0);
+  EXPECT_EQ(HostPath(dos), root + "/eZy/Files/flh00001.bbs");
 }
 
 TEST_F(DrivesTest, LookupSeesFilesCreatedMeanwhile) {

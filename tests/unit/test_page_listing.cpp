@@ -228,6 +228,37 @@ TEST_F(PageListingTest, FileListHeadersAndDescriptions) {
   EXPECT_EQ(ReadHostFile(dir + "/FILES/AREA1/FLH00001.BBS"), headerBytes);
 }
 
+// Descriptions lie in any order, may share bytes, and may lie far apart in
+// the text file: each slot gets its own bytes all the same.
+TEST_F(PageListingTest, FileListDescriptionsWhereverTheyLie) {
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) text += "line " + std::to_string(i) + "\r";
+  Write("FILES/AREA1/FLT00001.BBS", text);
+  struct Span {
+    int32_t offset;
+    uint16_t length;
+  };
+  const std::vector<std::vector<Span>> pages = {
+      {{100, 30}, {0, 20}, {10, 30}, {60, 5}, {130, 0}},        // near one another, out of order, overlapping
+      {{100, 30}, {35000, 40}, {0, 20}, {39990, 100}, {5, 5}},  // far apart, one running past the end
+  };
+  for (const std::vector<Span>& page : pages) {
+    std::vector<FileHeaderRecord> headers(page.size());
+    for (size_t i = 0; i < page.size(); ++i) {
+      headers[i].setFileName("F" + std::to_string(i) + ".ZIP");
+      headers[i].setTextOffset(page[i].offset);
+      headers[i].setTextLength(page[i].length);
+    }
+    Write("FILES/AREA1/FLH00001.BBS", Bytes(headers));
+    Pane& pane = Open(FileList);
+    for (size_t i = 0; i < page.size(); ++i) {
+      const char* slot = reinterpret_cast<const char*>(&pane.descriptionBuffer[i * DescriptionSlotSize]);
+      EXPECT_EQ(std::string(slot), text.substr(size_t(page[i].offset), page[i].length)) << "entry " << i;
+    }
+    ClosePane(pane);
+  }
+}
+
 TEST_F(PageListingTest, FileListNegativeOffsetReadsNothing) {
   Write("FILES/AREA1/FLT00001.BBS", "some text");
   std::vector<FileHeaderRecord> headers(1);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "bbsdata/records.h"
 #include "panes/pane.h"
@@ -165,6 +166,42 @@ TEST_F(OutputWindow, LongLinesWrapAndControlBytesShowAsGlyphs) {
   EXPECT_EQ(Row(19, 42, 79), PadRight(path.substr(38), 38));
   EXPECT_EQ(Row(20, 42, 79), PadRight(std::string("a\nb\x1B[2Jc\x07\r\bd", 11), 38));
   EXPECT_EQ(Row(21, 42, 79), std::string(38, ' '));
+}
+
+// A report draws only what the window still shows, and draws it as line
+// after line of ShowOutputLine would have: same cells, same attributes, the
+// same text window and cursor after it.
+TEST_F(OutputWindow, AReportLeavesTheWindowAsLineByLineDrawingDoes) {
+  auto lineText = [](int i) {
+    std::string t = "changed FILE" + std::to_string(i) + ".ZIP";
+    if (i % 7 == 3) t += std::string(40 + i % 30, char('A' + i % 26));  // wraps onto a second row or a third
+    return t;
+  };
+  for (const int lines : {0, 1, 5, 9, 10, 11, 12, 25, 240}) {
+    ResetGlobalState();
+    Panes[1].column = 42;
+    for (int i = 0; i < lines; ++i) {
+      TextAttr(uint8_t(0x07 + i % 3 * 0x10));
+      ShowOutputLine(lineText(i));
+    }
+    const std::vector<uint8_t> drawn(VideoMemory, VideoMemory + VideoBytes);
+    const CrtState crt = Crt;
+    ResetGlobalState();
+    Panes[1].column = 42;
+    {
+      OutputReport report;
+      for (int i = 0; i < lines; ++i) {
+        TextAttr(uint8_t(0x07 + i % 3 * 0x10));
+        report.Line("changed ", lineText(i).substr(8));
+      }
+    }
+    EXPECT_EQ(std::vector<uint8_t>(VideoMemory, VideoMemory + VideoBytes), drawn) << lines << " lines";
+    EXPECT_EQ(Crt.textAttr, crt.textAttr);
+    EXPECT_EQ(Crt.curX, crt.curX);
+    EXPECT_EQ(Crt.curY, crt.curY);
+    EXPECT_EQ(Crt.winX2, crt.winX2);
+    EXPECT_EQ(Crt.winY2, crt.winY2);
+  }
 }
 
 TEST(UploaderMatches, ComparesTheWholeUpperCasedNameWithinItsCapacity) {

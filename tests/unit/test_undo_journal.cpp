@@ -230,6 +230,54 @@ TEST(JournalFormat, Crc32MatchesTheStandardValuesInPiecesOfAnyLength) {
   }
 }
 
+// Revisions in their compact form read back as the writes they are, a repeat
+// standing for the bytes of the revision before it; an Unmade record marks
+// the revisions it names; a repeat with nothing before it is damage.
+TEST(JournalFormat, RevisionsReadBackAsWritesAndUnmadeOnesAreMarked) {
+  const std::string three("\x03\x00", 2), fifteen("\x0F\x00", 2);
+  std::string bytes(Journal::Magic, sizeof Journal::Magic);
+  bytes += Journal::EncodeCount(4);
+  Journal::EncodeRevision(0, 20, three, fifteen, false, bytes);
+  Journal::EncodeRevision(0, 148, three, fifteen, true, bytes);
+  Journal::EncodeRevision(7, uint64_t(1) << 40, "ab", "cd", false, bytes);
+  Journal::EncodeRevision(7, 5, "ab", "cd", true, bytes);
+  Journal::EncodeUnmade({1, 3}, bytes);
+  const Journal::Entry e = Journal::Decode(bytes);
+  ASSERT_EQ(e.records.size(), 5u);
+  EXPECT_EQ(e.changes, 4u);
+  const struct {
+    uint32_t file;
+    uint64_t offset;
+    std::string before, after;
+    bool unmade;
+  } want[] = {{0, 20, three, fifteen, false},
+              {0, 148, three, fifteen, true},
+              {7, uint64_t(1) << 40, "ab", "cd", false},
+              {7, 5, "ab", "cd", true}};
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const Journal::Record& r = e.records[i];
+    EXPECT_EQ(r.type, Journal::Write) << i;
+    EXPECT_EQ(r.file, want[i].file) << i;
+    EXPECT_EQ(r.offset, want[i].offset) << i;
+    EXPECT_EQ(r.oldSize, want[i].offset + 2) << i;
+    EXPECT_EQ(r.before, want[i].before) << i;
+    EXPECT_EQ(r.after, want[i].after) << i;
+    EXPECT_EQ(r.unmade, want[i].unmade) << i;
+  }
+  // A path move's revision takes a few bytes, not two record images.
+  std::string one;
+  Journal::EncodeRevision(3, 123456, three, fifteen, false, one);
+  EXPECT_LE(one.size(), 20u);
+  std::string repeat;
+  Journal::EncodeRevision(3, 123584, three, fifteen, true, repeat);
+  EXPECT_LE(repeat.size(), 16u);
+
+  std::string orphan(Journal::Magic, sizeof Journal::Magic);
+  orphan += Journal::EncodeCount(1);
+  Journal::EncodeRevision(0, 20, "xy", "zw", true, orphan);
+  EXPECT_TRUE(Journal::Decode(orphan).records.empty());
+}
+
 TEST_F(UndoJournalTest, UndoGoesBackOneOperationAtATimeAndNeverRedoes) {
   const Tree start = Snapshot(dir);
   Journaled("first", [&] { WriteAt("FILES.EZY", 128, 0, std::string(128, '1')); });
@@ -258,6 +306,44 @@ TEST_F(UndoJournalTest, RecordsChangedBySomeoneElseAreLeftAloneAndCounted) {
   const std::string now = ReadHostFile(dir + "/FILES.EZY");
   EXPECT_EQ(now.substr(0, 128), std::string(128, 'a'));
   EXPECT_EQ(now.substr(128, 128), std::string(128, 'N'));
+}
+
+// A revision the operation's batch found changed by someone else was never
+// made: the journal says so, and the undo leaves those bytes alone without
+// counting them, while it puts back the ones the operation did change.
+TEST_F(UndoJournalTest, RevisionsTheOperationCouldNotMakeAreLeftToTheirOwner) {
+  const std::string before = ReadHostFile(dir + "/FILES.EZY");
+  static std::string files;
+  static int revision;
+  files = dir + "/FILES.EZY";
+  revision = 0;
+  // A node writes record 1 after the operation read it, before its revision is made.
+  JournalChangeHook = [] {
+    if (++revision != 2) return;
+    std::string now = ReadHostFile(files);
+    now.replace(128, 128, std::string(128, 'N'));
+    WriteHostFile(files, now);
+  };
+  Journaled("revise three", [&] {
+    DosFile f;
+    ASSERT_EQ(OpenFile(f, Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128), 0);
+    for (uint64_t r = 0; r < 3; ++r) {
+      const std::string seen(128, 'a'), changed = "R" + std::string(127, 'a');
+      ReviseBytes(f, r * 128, seen.data(), changed.data(), 128);
+    }
+    CloseFile(f);
+  });
+  JournalChangeHook = nullptr;
+  std::string after = ReadHostFile(files);
+  EXPECT_EQ(after.substr(0, 128), "R" + std::string(127, 'a'));
+  EXPECT_EQ(after.substr(128, 128), std::string(128, 'N'));
+  EXPECT_EQ(after.substr(256, 128), "R" + std::string(127, 'a'));
+  const UndoOutcome undone = UndoNewest();
+  EXPECT_EQ(undone.restored, 2u);
+  EXPECT_EQ(undone.skipped, 0u);
+  std::string expected = before;
+  expected.replace(128, 128, std::string(128, 'N'));
+  EXPECT_EQ(ReadHostFile(files), expected);
 }
 
 TEST_F(UndoJournalTest, WritesThatChangeNothingLeaveNoEntry) {
