@@ -182,7 +182,7 @@ int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
   struct stat st;
   int fd = OpenRegular(host, O_RDONLY | O_NOFOLLOW, st);
   if (fd < 0) return fd == NotRegular || errno == ELOOP ? DosErr::AccessDenied : HostError(errno, host);
-  err = ApplySharing(fd, OpenMode::ReadDenyNone);
+  err = ApplySharing(fd, OpenMode::ReadDenyNone, st.st_size);
   if (err) {
     close(fd);
     return err;
