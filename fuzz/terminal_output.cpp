@@ -12,10 +12,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "fuzz_check.h"
 #include "platform/cp437.h"
@@ -50,30 +56,85 @@ void SetSize(const Pty& pty, Size s) {
   ioctl(pty.master, TIOCSWINSZ, &ws);
 }
 
-// Reads what the terminal was sent up to the marker. The session writes
-// blocking, so this is done while it writes: the marker is written after.
-std::string ReadUpToMarker(const Pty& pty, std::string& carry) {
-  const std::string marker = Marker;
-  ssize_t w = write(pty.slave, marker.data(), marker.size());
-  (void)w;
-  for (;;) {
-    size_t at = carry.find(marker);
-    if (at != std::string::npos) {
-      std::string out = carry.substr(0, at);
-      carry.erase(0, at + marker.size());
-      return out;
-    }
-    struct pollfd pf {pty.master, POLLIN, 0};
-    if (poll(&pf, 1, 5000) <= 0) FuzzFailure(__FILE__, __LINE__, "output arrives", "no marker within 5 s");
-    char buf[65536];
-    ssize_t n = read(pty.master, buf, sizeof buf);
-    if (n > 0) carry.append(buf, size_t(n));
+// The terminal's end of the pseudo-terminal. A pseudo-terminal holds only a
+// few kilobytes, and the session (as any program) writes to it blocking, so a
+// thread reads everything as it comes, as a terminal does: a present of any
+// size, and the marker after it, are always taken in.
+class TerminalSide {
+ public:
+  explicit TerminalSide(int master) : master_(master) {
+    if (pipe2(stop_, O_CLOEXEC) != 0) FuzzFailure(__FILE__, __LINE__, "a pipe", std::strerror(errno));
+    // Every signal stays with the fuzzing thread: the session's SIGWINCH, and
+    // libFuzzer's timer, which checks for a slow input only there.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    reader_ = std::thread([this] { Read(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
+  ~TerminalSide() {
+    ssize_t w = write(stop_[1], "", 1);
+    (void)w;
+    reader_.join();
+    close(stop_[0]);
+    close(stop_[1]);
+  }
+
+  // What arrived before `marker`, once it has (at most 5 s later).
+  std::string UpTo(const std::string& marker) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    size_t at = std::string::npos;
+    if (!arrived_.wait_for(lock, std::chrono::seconds(5), [&] { return (at = got_.find(marker)) != std::string::npos; }))
+      FuzzFailure(__FILE__, __LINE__, "output arrives", "no marker within 5 s");
+    std::string out = got_.substr(0, at);
+    got_.erase(0, at + marker.size());
+    return out;
+  }
+
+ private:
+  void Read() {
+    char buf[65536];
+    for (;;) {
+      struct pollfd fds[2] = {{master_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        got_.append(buf, size_t(n));
+        arrived_.notify_one();
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        return;  // the slave side is gone: nothing more will come
+      }
+    }
+  }
+
+  int master_;
+  int stop_[2] = {-1, -1};
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string got_;
+  std::thread reader_;
+};
+
+// Writes the marker after what the session sent, then takes everything up to it.
+std::string ReadUpToMarker(const Pty& pty, TerminalSide& terminal) {
+  const std::string marker = Marker;
+  for (size_t put = 0; put < marker.size();) {
+    ssize_t w = write(pty.slave, marker.data() + put, marker.size() - put);
+    if (w > 0) put += size_t(w);
+    else if (w < 0 && errno != EINTR) FuzzFailure(__FILE__, __LINE__, "the marker is written", std::strerror(errno));
+  }
+  return terminal.UpTo(marker);
 }
 
 struct Run {
   Pty pty;
-  std::string carry;
+  // Made once the pseudo-terminal is open; gone before it closes.
+  std::unique_ptr<TerminalSide> terminal;
   std::string problem;
   TerminalEmulator screen{25, 80};
   Size size{25, 80};
@@ -81,7 +142,7 @@ struct Run {
   std::string lastOut;
 
   void Take(const std::string& what) {
-    std::string out = ReadUpToMarker(pty, carry);
+    std::string out = ReadUpToMarker(pty, *terminal);
     lastOut = out;
     if (std::getenv("VARDO_FUZZ_DUMP")) std::fprintf(stderr, "%s: %s\n", what.c_str(), Escaped(out).c_str());
     if (problem.empty() && !screen.Feed(out)) problem = what + ": " + screen.Problem() + "\n  in " + Escaped(out);
@@ -139,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetSize(run.pty, run.size);
   run.screen.Resize(run.size.rows, run.size.cols);
   fcntl(run.pty.master, F_SETFL, O_NONBLOCK);
+  run.terminal = std::make_unique<TerminalSide>(run.pty.master);
   setenv("TERM", term, 1);
   for (int i = 0; i < VideoBytes; i += 2) {
     run.video[i] = ' ';

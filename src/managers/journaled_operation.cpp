@@ -21,28 +21,6 @@ namespace {
 
 constexpr size_t StatusWidth = 57;
 
-// What an operation may change in a pane besides the files; put back when it is refused.
-struct PanePlace {
-  uint8_t kind, showsAreas, cursorLine, savedCursorLine;
-  uint16_t lastIndex, topIndex, savedTopIndex;
-  std::array<ShortString, PaneLineCount> lines;
-};
-
-PanePlace PlaceOf(const Pane& p) {
-  return {p.kind, p.showsAreas, p.cursorLine, p.savedCursorLine, p.lastIndex, p.topIndex, p.savedTopIndex, p.lines};
-}
-
-void PutPlace(Pane& p, const PanePlace& s) {
-  p.kind = s.kind;
-  p.showsAreas = s.showsAreas;
-  p.cursorLine = s.cursorLine;
-  p.savedCursorLine = s.savedCursorLine;
-  p.lastIndex = s.lastIndex;
-  p.topIndex = s.topIndex;
-  p.savedTopIndex = s.savedTopIndex;
-  p.lines = s.lines;
-}
-
 struct KindNoun {
   uint8_t kind;
   const char* noun;

@@ -25,13 +25,6 @@ Record Slot(const std::vector<uint8_t>& buffer, uint8_t line) {
   return rec;
 }
 
-ShortString DateText(uint16_t packed) {
-  uint16_t year = 0, month = 0, day = 0;
-  // No date: the field stays blank rather than showing an invented one.
-  if (!UnpackDate(packed, year, month, day)) return PadRight("", 10);
-  return PadRight(NumberText(day) + "." + NumberText(month) + "." + NumberText(year), 10);
-}
-
 // Right-aligned in 12 columns; a size of a thousand million or more needs 13
 // and runs into the gap before the date rather than lose its last digit. The
 // gap is blanked, so no digit of a longer size shown before stays behind.
@@ -48,7 +41,7 @@ void ShowFileDetails(const Pane& pane) {
   WriteAt(30, 4, PadRight(rec.fileName(), 12));
   WriteAt(53, 4, PadRight(rec.uploader(), 20));
   WriteAt(30, 5, SizeText(rec.fileSize()));
-  WriteAt(53, 5, DateText(rec.fileDate()));
+  WriteAt(53, 5, FileDateText(rec.fileDate()));
   // The first description line reaches column 70, so the blanking does too:
   // otherwise the last character of a longer previous line stays behind.
   WriteAt(20, 6, std::string(51, ' '));
@@ -82,6 +75,13 @@ void ShowEntryDetails(const Pane& pane) {
     default:
       break;
   }
+}
+
+ShortString FileDateText(uint16_t packed) {
+  uint16_t year = 0, month = 0, day = 0;
+  // No date: the field stays blank rather than showing an invented one.
+  if (!UnpackDate(packed, year, month, day)) return PadRight("", 10);
+  return PadRight(NumberText(day) + "." + NumberText(month) + "." + NumberText(year), 10);
 }
 
 void WrapText(const uint8_t* text, uint16_t capacity, uint8_t left, uint8_t right, uint8_t maxLines) {

@@ -88,6 +88,23 @@ uint8_t Step(const KindStep (&table)[N], uint8_t kind) {
 
 }  // namespace
 
+PanePlace PlaceOf(const Pane& p) {
+  return {p.kind,     p.showsAreas,    p.cursorLine, p.savedCursorLine, p.lastIndex,
+          p.topIndex, p.savedTopIndex, p.lines,      p.areaLine};
+}
+
+void PutPlace(Pane& p, const PanePlace& s) {
+  p.kind = s.kind;
+  p.showsAreas = s.showsAreas;
+  p.cursorLine = s.cursorLine;
+  p.savedCursorLine = s.savedCursorLine;
+  p.lastIndex = s.lastIndex;
+  p.topIndex = s.topIndex;
+  p.savedTopIndex = s.savedTopIndex;
+  p.lines = s.lines;
+  p.areaLine = s.areaLine;
+}
+
 uint8_t OtherPane(uint8_t index) { return index == 0 ? 1 : 0; }
 
 void CursorDown(Pane& pane) {

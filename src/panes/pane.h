@@ -108,6 +108,17 @@ struct Pane {
   ShortString areaLine;
 };
 
+// Where a pane stands and what it shows, without its files and buffers: what
+// an operation or a visit to another screen may change and must put back.
+struct PanePlace {
+  uint8_t kind, showsAreas, cursorLine, savedCursorLine;
+  uint16_t lastIndex, topIndex, savedTopIndex;
+  std::array<ShortString, PaneLineCount> lines;
+  ShortString areaLine;
+};
+PanePlace PlaceOf(const Pane& p);
+void PutPlace(Pane& p, const PanePlace& s);
+
 extern std::array<Pane, 2> Panes;
 extern uint8_t ActivePane;
 

@@ -109,3 +109,28 @@ std::string Cp437ToUtf8(const std::string& text) {
   for (char c : text) out.append(buf, size_t(EncodeUtf8(Cp437Glyph[uint8_t(c)], buf)));
   return out;
 }
+
+std::string Cp437FromUtf8(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t b = uint8_t(text[i]);
+    const size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      const uint8_t c = uint8_t(text[i + k]);
+      valid = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    const int mapped = valid ? (cp < 0x80 ? int(cp) : Cp437FromUnicode(cp)) : -1;
+    if (mapped < 0) {
+      const size_t keep = valid ? length : 1;
+      out.append(text, i, keep);
+      i += keep;
+      continue;
+    }
+    out.push_back(char(mapped));
+    i += length;
+  }
+  return out;
+}

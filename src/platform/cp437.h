@@ -18,3 +18,7 @@ int EncodeUtf8(char32_t cp, char* out);
 // CP437 text as the UTF-8 of its glyphs, for lines printed on the normal
 // screen (the exit lines): no data byte reaches a terminal raw.
 std::string Cp437ToUtf8(const std::string& text);
+// UTF-8 text from outside (a command's arguments) as CP437 bytes, so that it
+// compares with BBS data. A character without a CP437 byte, or a byte that
+// is no UTF-8, stays as it is (and matches no BBS text).
+std::string Cp437FromUtf8(const std::string& text);

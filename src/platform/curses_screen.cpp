@@ -229,6 +229,12 @@ bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
   idlok(stdscr, FALSE);
   Writer.emplace(CapabilitiesOf(utf8));
   if (rows > 0 && cols > 0) resizeterm(rows, cols);
+  // What curses sends to set the terminal up (its scroll region among it)
+  // goes out now, for the size it was made for. On a terminal without an
+  // alternate screen curses would hold it until the first screen, and after
+  // a window that grew meanwhile that old region would stop the cursor above
+  // the new rows. (It clears the screen, as the first screen does too.)
+  doupdate();
   NoticeShown = false;
   Left = false;
   CursesWrote = true;

@@ -157,6 +157,46 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   return 0;
 }
 
+int IdentifyFile(const std::string& dosName, FileIdentity& id) {
+  id = FileIdentity{};
+  if (int fault = FileOpFault(FileOp::Search, dosName)) return fault;
+  int err = 0;
+  std::string host = HostPath(dosName, &err);
+  if (err) return err;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return HostError(errno, host);
+  id.device = uint64_t(st.st_dev);
+  id.inode = uint64_t(st.st_ino);
+  id.regular = S_ISREG(st.st_mode);
+  id.size = id.regular ? uint64_t(st.st_size) : 0;
+  return 0;
+}
+
+int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
+  id = FileIdentity{};
+  Prepare(f, dosName, OpenMode::ReadDenyNone, 1);
+  if (int fault = FileOpFault(FileOp::Open, dosName)) return fault;
+  int err = 0;
+  std::string host = HostPath(dosName, &err);
+  if (err) return err;
+  struct stat st;
+  int fd = OpenRegular(host, O_RDONLY | O_NOFOLLOW, st);
+  if (fd < 0) return fd == NotRegular || errno == ELOOP ? DosErr::AccessDenied : HostError(errno, host);
+  err = ApplySharing(fd, OpenMode::ReadDenyNone, st.st_size);
+  if (err) {
+    close(fd);
+    return err;
+  }
+  f.fd = fd;
+  f.hostPath = host;
+  id.device = uint64_t(st.st_dev);
+  id.inode = uint64_t(st.st_ino);
+  id.size = uint64_t(st.st_size);
+  id.regular = true;
+  FileChanges().Opened(fd, id.device, id.inode);
+  return 0;
+}
+
 int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   Prepare(f, dosName, 0x02, recordSize);
   if (int fault = FileOpFault(FileOp::Create, dosName)) return fault;

@@ -71,6 +71,22 @@ bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, 
 // Cuts the file at the current position (error 5 for read-only files).
 void TruncateAtPosition(DosFile& f);
 
+// Which file a name reaches, the last component taken as it is (a symbolic
+// link is not followed): the device and inode that tell two names of one
+// file apart (hard links, two directories that are one), its size, and
+// whether it is a regular file at all.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0, size = 0;
+  bool regular = false;
+  bool SameFile(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
+};
+// 0 and the identity, or the DOS error (2 missing, 3 path missing, 5 denied).
+int IdentifyFile(const std::string& dosName, FileIdentity& id);
+// Opens a regular file for reading (40h, record size 1) as OpenFile does,
+// but a symbolic link as the last component is refused (error 5); `id` gets
+// the identity of what was opened.
+int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id);
+
 // Deletes a file; 0 or DOS error (2 missing, 5 read-only, also as root).
 int DeleteDosFile(const std::string& dosName);
 

@@ -232,6 +232,16 @@ std::string HostPath(const std::string& dosPath, int* err) {
   if (err) *err = e;
   if (p.drive == '\0' || p.err != 0) return "";
   std::string host = DriveRoot(p.drive);
+  // When the path exists as spelled, every component is its own exact
+  // spelling: one look instead of two for each component, which counts when
+  // a scan opens the file lists of two thousand areas.
+  std::string exact = host == "/" && !p.parts.empty() ? "" : host;
+  for (const std::string& part : p.parts) exact += "/" + part;
+  struct stat exactSt;
+  if (!p.parts.empty() && lstat(exact.c_str(), &exactSt) == 0) {
+    if (p.trailingSeparator) exact += '/';
+    return exact;
+  }
   bool exists = true;
   const size_t directories = p.parts.empty() ? 0 : p.parts.size() - 1;
   // Inside a cached stretch, start below the deepest directory already known.

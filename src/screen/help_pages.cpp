@@ -8,7 +8,7 @@
 
 namespace {
 
-const ShortString HelpText[41] = {
+const ShortString HelpText[43] = {
     "SPACE,F2 - CHOOSE PROTOCOL/USERS(/APPL/BOARD/ONE PLOVER ONLY!!)",
     "      F5 - COPY ENTRY TO POSITION IN OTHER WINDOW",
     "      F6 - MOVE ENTRY TO POSITION IN OTHER WINDOW",
@@ -48,7 +48,9 @@ const ShortString HelpText[41] = {
     " #04 change a SOURCE-uploadername to an NEW-uploadername",
     " #05 create files.bbs entries (path+files.bbs, except cdrompaths)",
     " #06 search & replace parts of FILEPATH-strings in filepath.ezy",
+    " #07 find files by name (* and ?) and words of the texts (ENTER show)",
     " #08 check the file lists against the disk (O/B/S fix, ENTER show)",
+    " #09 list the files that are there twice: by name, C by content",
     " #10 list saved batch (dnbatch.bbs)",
 };
 
@@ -61,7 +63,7 @@ constexpr HelpPage ListHelp{0, 5, 70, 12};
 constexpr HelpPage FileHelp{6, 11, 60, 12};
 constexpr HelpPage AreaHelp{12, 25, 75, 20};
 constexpr HelpPage GroupHelp{26, 32, 75, 13};
-constexpr HelpPage ToolsHelp{33, 40, 75, 14};
+constexpr HelpPage ToolsHelp{33, 42, 75, 16};
 
 const HelpPage* PageFor(HelpPageId id) {
   switch (id) {

@@ -119,14 +119,14 @@ struct CursorShownWhileEditing {
   ~CursorShownWhileEditing() { SetCursorVisible(false); }
 };
 
-ShortString Edit(const ShortString& initial, uint8_t maxLen, bool masked, bool* accepted) {
+ShortString Edit(const ShortString& initial, uint8_t maxLen, bool masked, bool* accepted, int window) {
   LineState s;
   s.x0 = WhereX();
   s.y0 = WhereY();
   s.text = Capped(initial);
   s.maxLen = maxLen;
   s.masked = masked;
-  s.width = std::min(int(maxLen) + 1, MaxWindow);
+  s.width = std::max(1, std::min({int(maxLen) + 1, MaxWindow, window}));
   ShortString result;
   {
     CursorShownWhileEditing cursor;
@@ -172,8 +172,10 @@ ShortString FitToWidth(const ShortString& text, uint8_t fill, uint8_t width) {
   return t + ShortString(width - t.size(), char(fill));
 }
 
-ShortString LineEdit(const ShortString& initial, uint8_t maxLen) { return Edit(initial, maxLen, false, nullptr); }
+ShortString LineEdit(const ShortString& initial, uint8_t maxLen, bool* accepted, uint8_t window) {
+  return Edit(initial, maxLen, false, accepted, window);
+}
 
 ShortString LineEditMasked(const ShortString& initial, uint8_t maxLen, bool* accepted) {
-  return Edit(initial, maxLen, true, accepted);
+  return Edit(initial, maxLen, true, accepted, MaxWindow);
 }

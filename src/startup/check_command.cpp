@@ -3,19 +3,14 @@
 // journaled operation, and the exit status of a linter.
 #include "startup/check_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
-#include "bbsdata/installation.h"
 #include "journal/undo_journal.h"
-#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/read_only_mode.h"
-#include "platform/terminal.h"
-#include "startup/discovery.h"
+#include "startup/command_common.h"
+#include "startup/command_output.h"
 #include "tools/file_base_check.h"
 #include "tools/file_base_fixes.h"
 
@@ -54,7 +49,7 @@ bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::st
     else if (a == "--clear-offline") line.fixes.push_back(CheckFix::ClearOffline);
     else if (a == "--fix-sizes") line.fixes.push_back(CheckFix::SetSizes);
     else if (a == "--read-only") continue;
-    else if (a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'N' || a[1] == 'n')) line.passOn.push_back(a);
+    else if (IsNodeArgument(a)) line.passOn.push_back(a);
     else {
       wrong = a;
       return false;
@@ -63,57 +58,18 @@ bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::st
   return true;
 }
 
-std::string JsonString(const std::string& cp437) {
-  std::string out = "\"";
-  // Every byte becomes its glyph: no control character is left to escape.
-  for (char c : Cp437ToUtf8(cp437)) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+void LineOf(std::string& out, const FindingFields& f, bool json) {
+  OutputLine(out, json)
+      .Text("kind", f.kind)
+      .Number("area", f.area)
+      .Text("areaName", f.areaName)
+      .Text("file", f.file)
+      .Text("path", f.path)
+      .Text("detail", f.detail)
+      .End();
 }
 
-std::string LineOf(const FindingFields& f, bool json) {
-  if (json)
-    return "{\"kind\":" + JsonString(f.kind) + ",\"area\":" + std::to_string(f.area) +
-           ",\"areaName\":" + JsonString(f.areaName) + ",\"file\":" + JsonString(f.file) +
-           ",\"path\":" + JsonString(f.path) + ",\"detail\":" + JsonString(f.detail) + "}\n";
-  return Cp437ToUtf8(f.kind) + "\t" + std::to_string(f.area) + "\t" + Cp437ToUtf8(f.areaName) + "\t" +
-         Cp437ToUtf8(f.file) + "\t" + Cp437ToUtf8(f.path) + "\t" + Cp437ToUtf8(f.detail) + "\n";
-}
-
-// Areas done of all, on a terminal only, at most every 50 ms.
-class ProgressLine {
- public:
-  explicit ProgressLine(std::FILE* e) : err(e), shown(isatty(fileno(e)) == 1) {}
-  bool operator()(ScanPhase phase, uint32_t area, uint32_t count) {
-    if (!shown) return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last < std::chrono::milliseconds(50)) return true;
-    last = now;
-    std::fprintf(err, "\rvardo check: %s area %u of %u ", phase == ScanPhase::Reading ? "reading" : "checking",
-                 unsigned(area), unsigned(count));
-    std::fflush(err);
-    wiped = false;
-    return true;
-  }
-  void Wipe() {
-    if (!shown || wiped) return;
-    std::fprintf(err, "\r%60s\r", "");
-    std::fflush(err);
-    wiped = true;
-  }
-
- private:
-  std::FILE* err;
-  bool shown;
-  bool wiped = true;
-  std::chrono::steady_clock::time_point last{};
-};
-
-void Complain(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "vardo check: %s\n", Cp437ToUtf8(text).c_str());
-}
+void Complain(std::FILE* err, const std::string& text) { Complain(err, "check", text); }
 
 // The fixes asked for, as one journaled operation. False (with the message)
 // when the operation was refused or failed; nothing is changed then, or what
@@ -169,28 +125,32 @@ int RunCheckCommand(const std::vector<std::string>& args, std::FILE* out, std::F
     Complain(err, "read-only mode: the fixes are refused, nothing was checked or changed");
     return 2;
   }
-  ProgressLine progress(err);
+  ProgressLine progress(err, "check");
   CheckReport report;
   try {
-    CommandLine = line.passOn;
-    const size_t linesBefore = ExitLines().size();
-    DiscoverInstallation();
-    if (FileBasePath().empty()) {
-      for (size_t i = linesBefore; i < ExitLines().size(); ++i) Complain(err, ExitLines()[i]);
-      Complain(err, "no installation to check in " + SystemPath);
-      return 2;
-    }
-    report = RunFileBaseCheck([&](ScanPhase p, uint32_t a, uint32_t c) { return progress(p, a, c); }, PackedToday());
+    if (!DiscoverForCommand("check", line.passOn, err)) return 2;
+    report = RunFileBaseCheck(
+        [&](ScanPhase p, uint32_t a, uint32_t c) {
+          progress(std::string(p == ScanPhase::Reading ? "reading" : "checking") + " area " + std::to_string(a) +
+                   " of " + std::to_string(c));
+          return true;
+        },
+        PackedToday());
   } catch (const RunTimeError& e) {
     progress.Wipe();
     Complain(err, RunTimeErrorLine(e));
     return 2;
   }
   progress.Wipe();
+  std::string text;
   for (const Finding& f : report.findings) {
-    const std::string text = LineOf(FieldsOf(report, f), line.json);
-    std::fwrite(text.data(), 1, text.size(), out);
+    LineOf(text, FieldsOf(report, f), line.json);
+    if (text.size() >= 1 << 16) {
+      std::fwrite(text.data(), 1, text.size(), out);
+      text.clear();
+    }
   }
+  std::fwrite(text.data(), 1, text.size(), out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     Complain(err, std::string("writing the findings: ") + std::strerror(errno));
     return 2;

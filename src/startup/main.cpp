@@ -15,6 +15,8 @@
 #include "platform/read_only_mode.h"
 #include "platform/terminal.h"
 #include "startup/check_command.h"
+#include "startup/duplicates_command.h"
+#include "startup/find_command.h"
 #include "startup/startup.h"
 
 namespace {
@@ -22,6 +24,8 @@ namespace {
 const char* const Usage =
     "Usage: vardo [--read-only] [--no-mouse] [-N<node>] [/N<node>]\n"
     "       vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
+    "       vardo find PATTERN [--text WORDS] [--json]\n"
+    "       vardo duplicates [--content] [--json]\n"
     "       vardo --help | --version\n"
     "\n"
     "Full-screen maintenance of an Ezycom BBS installation: file groups, areas,\n"
@@ -32,6 +36,12 @@ const char* const Usage =
     "  check           hold the file lists against the disk, without a terminal\n"
     "                  (for cron and timers): one finding a line, exit status 0\n"
     "                  clean, 1 findings, 2 failure; vardo check --help tells more\n"
+    "  find            the entries whose names match a pattern (* and ?), with\n"
+    "                  --text also words of their descriptions or uploaders; exit\n"
+    "                  status 0 found, 1 nothing, 2 failure (vardo find --help)\n"
+    "  duplicates      the entries whose names are there twice, with --content the\n"
+    "                  files on disk of equal contents; exit status 0 found, 1 none,\n"
+    "                  2 failure (vardo duplicates --help)\n"
     "\n"
     "Options:\n"
     "  -N<node>        node number for choosing CONFIG.<node> (1-250)\n"
@@ -96,12 +106,19 @@ void PrintExitLines() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "check") {
+  // The commands without a terminal, for cron jobs and timers.
+  using Command = int (*)(const std::vector<std::string>&, std::FILE*, std::FILE*);
+  const struct {
+    const char* name;
+    Command run;
+  } commands[] = {{"check", RunCheckCommand}, {"find", RunFindCommand}, {"duplicates", RunDuplicatesCommand}};
+  for (const auto& c : commands) {
+    if (args.empty() || args[0] != c.name) continue;
     ReadOnlyMode = ReadOnlyRequested(argc, argv);
     try {
-      return RunCheckCommand({args.begin() + 1, args.end()});
+      return c.run({args.begin() + 1, args.end()}, stdout, stderr);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "vardo check: %s\n", e.what());
+      std::fprintf(stderr, "vardo %s: %s\n", c.name, e.what());
       return 2;
     }
   }

@@ -23,18 +23,10 @@ ShortString Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Esc ends the scan; keys typed ahead of it stay for the list that follows.
-bool EscapePressed() {
-  uint8_t key = 0;
-  if (!PeekKey(key) || key != 27) return false;
-  ReadKey();
-  return true;
-}
-
 bool ShowCheckProgress(ScanPhase phase, uint32_t area, uint32_t count) {
   ShowProgress(4, ShortString(phase == ScanPhase::Reading ? "READING" : "CHECKING") + " AREA #" +
                       ZeroFillExact(int32_t(area), 5) + " OF " + ZeroFillExact(int32_t(count), 5));
-  return !EscapePressed();
+  return !EscapeTyped();
 }
 
 ShortString OutcomeText(const FixOutcome& o) {

@@ -36,6 +36,13 @@ void ShowProgress(uint8_t row, const ShortString& text) {
   PresentThrottled();
 }
 
+bool EscapeTyped() {
+  uint8_t key = 0;
+  if (!PeekKey(key) || key != 27) return false;
+  ReadKey();
+  return true;
+}
+
 OutputReport::~OutputReport() {
   try {
     Draw();

@@ -12,6 +12,9 @@
 void ShowOutputLine(const ShortString& text);
 // Writes a progress line at (20, row) of the status area.
 void ShowProgress(uint8_t row, const ShortString& text);
+// True (and the Esc taken) when the next typed key is Esc, for a long run
+// that Esc stops; keys typed ahead of it stay for what follows the run.
+bool EscapeTyped();
 
 // The report of one bulk run: lines and progress as ShowOutputLine and
 // ShowProgress write them, except that the lines are drawn only when the

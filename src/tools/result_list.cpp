@@ -105,38 +105,14 @@ void DrawAll(const ResultListSource& source, const Place& p) {
   TextBackground(0);
 }
 
-// What the FILE-MANAGER changes in the panes, which the tools menu still
-// needs afterwards (its texts, its cursor) and the managers keep between runs.
-struct PaneFields {
-  uint8_t kind, showsAreas, cursorLine, savedCursorLine;
-  uint16_t lastIndex, topIndex, savedTopIndex;
-  std::array<ShortString, PaneLineCount> lines;
-  ShortString areaLine;
-};
-
-PaneFields FieldsOf(const Pane& p) {
-  return {p.kind, p.showsAreas, p.cursorLine, p.savedCursorLine, p.lastIndex,
-          p.topIndex, p.savedTopIndex, p.lines, p.areaLine};
-}
-
-void PutFields(Pane& p, const PaneFields& f) {
-  p.kind = f.kind;
-  p.showsAreas = f.showsAreas;
-  p.cursorLine = f.cursorLine;
-  p.savedCursorLine = f.savedCursorLine;
-  p.lastIndex = f.lastIndex;
-  p.topIndex = f.topIndex;
-  p.savedTopIndex = f.savedTopIndex;
-  p.lines = f.lines;
-  p.areaLine = f.areaLine;
-}
-
 void ShowEntry(const ResultEntry& entry, const ScreenImage& before) {
-  const PaneFields saved[2] = {FieldsOf(Panes[0]), FieldsOf(Panes[1])};
+  // What the FILE-MANAGER changes in the panes, which the tools menu still
+  // needs afterwards (its texts, its cursor) and the managers keep between runs.
+  const PanePlace saved[2] = {PlaceOf(Panes[0]), PlaceOf(Panes[1])};
   const uint8_t active = ActivePane;
   ShowScreenImage(before);
   FileManagerAt(entry.area, entry.record);
-  for (int i = 0; i < 2; ++i) PutFields(Panes[i], saved[i]);
+  for (int i = 0; i < 2; ++i) PutPlace(Panes[i], saved[i]);
   ActivePane = active;
   ShowScreenImage(before);
 }

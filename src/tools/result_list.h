@@ -40,3 +40,5 @@ void ShowResultList(ResultListSource& source);
 
 // The width of a line inside the frame.
 constexpr uint8_t ResultLineWidth = 78;
+// The most lines a tool keeps for the list; a command prints all of its results.
+constexpr size_t MaxResultLines = 10000;

@@ -13,8 +13,12 @@ void RenameUploader();
 void SetFilesBbsNames();
 void ReplaceInPaths();
 void SavedBatchList();
+// #07: files found by a name pattern and words, anywhere in the file base.
+void FindFiles();
 // #08: the findings of the check of the file base against the disk, and its fixes.
 void CheckFileBaseAgainstDisk();
+// #09: the files that are there twice, by name or (key C) by content.
+void DuplicateFiles();
 
 // True when the record's uploader, upper-cased, is exactly `fromUpper`.
 bool UploaderMatches(const uint8_t* headerRecord, const ShortString& fromUpper);

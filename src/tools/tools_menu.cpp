@@ -33,9 +33,9 @@ constexpr ToolsEntry Entries[EntryCount] = {
     {"#04 CHANGE UPLOADER NAMES", None, RenameUploader, "CHANGE UPLOADER NAMES"},
     {"#05 CREATE FILESPATH.FILESBBS-ENTRIES", None, SetFilesBbsNames, "CREATE FILESPATH.FILESBBS-ENTRIES"},
     {"#06 REPLACE PARTS IN PATH-ENTRIES", None, ReplaceInPaths, "REPLACE PARTS IN PATH-ENTRIES"},
-    {"#07 [UNUSED]", None, nullptr, nullptr},
+    {"#07 FIND FILES", None, FindFiles, nullptr},
     {"#08 CHECK FILE BASE AGAINST DISK", None, CheckFileBaseAgainstDisk, nullptr},
-    {"#09 [UNUSED]", None, nullptr, nullptr},
+    {"#09 DUPLICATE FILES", None, DuplicateFiles, nullptr},
     {"#10 [PV] LIST SAVE-BATCH FiLES", None, SavedBatchList, nullptr},
 };
 

@@ -12,7 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
+#include <ostream>
+#include <tuple>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -132,7 +136,8 @@ Tree TakeTree(const std::string& dir) {
 constexpr int RanToTheEnd = 0, WroteOnAReadOnlyPath = 90, UnexpectedException = 91;
 constexpr unsigned TimeLimitSeconds = 20;
 
-class DamagedInputTest : public ::testing::TestWithParam<Script> {
+// One case per script and data file, so that they run side by side.
+class DamagedInputTest : public ::testing::TestWithParam<std::tuple<Script, size_t>> {
  protected:
   std::string root, pristine, work;
 
@@ -145,7 +150,10 @@ class DamagedInputTest : public ::testing::TestWithParam<Script> {
     o.filesPerArea = 5;
     o.users = 4;
     o.messageAreas = 3;
-    WriteSampleInstallation(pristine, o);
+    // Written where it runs: its records name their own directories, so a
+    // copy made elsewhere would send the program back to the original.
+    WriteSampleInstallation(work, o);
+    CopyTree(work, pristine);
   }
   void TearDown() override {
     unsetenv("EZY");
@@ -160,7 +168,7 @@ class DamagedInputTest : public ::testing::TestWithParam<Script> {
     if (child < 0) return -1;
     if (child == 0) {
       alarm(TimeLimitSeconds);
-      const Tree before = TakeTree(work);
+      const Tree before = s.readOnly ? TakeTree(work) : Tree{};
       int code = RanToTheEnd;
       try {
         ResetGlobalState();
@@ -185,26 +193,25 @@ class DamagedInputTest : public ::testing::TestWithParam<Script> {
 };
 
 TEST_P(DamagedInputTest, NoCrashNoHangAndNoWriteOnAReadingPath) {
-  const Script& s = GetParam();
+  const Script& s = std::get<0>(GetParam());
+  const DataFile& f = DataFiles[std::get<1>(GetParam())];
   int cases = 0;
-  for (const DataFile& f : DataFiles) {
-    for (Damage d : Damages) {
-      RemoveTree(work);
-      fs::copy(pristine, work, fs::copy_options::recursive);
-      const std::string host = work + "/" + f.path;
-      ASSERT_TRUE(fs::exists(host)) << f.path;
-      Spoil(host, f, d);
-      const int outcome = RunChild(s);
-      ++cases;
-      EXPECT_EQ(outcome, RanToTheEnd)
-          << f.path << " " << DamageNames[int(d)]
-          << (outcome == WroteOnAReadOnlyPath     ? ": files changed by a reading script"
-              : outcome == 128 + SIGALRM          ? ": no end within the time limit"
-              : outcome == UnexpectedException    ? ": an exception other than a run-time error"
-                                                  : ": crashed or reported by a sanitizer");
-    }
+  for (Damage d : Damages) {
+    RemoveTree(work);
+    CopyTree(pristine, work);
+    const std::string host = work + "/" + f.path;
+    ASSERT_TRUE(fs::exists(host)) << f.path;
+    Spoil(host, f, d);
+    const int outcome = RunChild(s);
+    ++cases;
+    EXPECT_EQ(outcome, RanToTheEnd)
+        << f.path << " " << DamageNames[int(d)]
+        << (outcome == WroteOnAReadOnlyPath     ? ": files changed by a reading script"
+            : outcome == 128 + SIGALRM          ? ": no end within the time limit"
+            : outcome == UnexpectedException    ? ": an exception other than a run-time error"
+                                                : ": crashed or reported by a sanitizer");
   }
-  std::printf("%s: %d damage cases\n", s.name, cases);
+  std::printf("%s, %s: %d damage cases\n", s.name, f.path, cases);
 }
 
 const Script Scripts[] = {
@@ -219,7 +226,16 @@ const Script Scripts[] = {
      Menu(3) + Browse + F1 + Esc + Times(6, F2 + Down + Enter + Browse) + Tab + F2 + Enter + F10 + Esc, true},
     {"SavedBatchList", Tool(10) + Times(6, Space) + Esc + Esc + Esc, true},
     // The check against the disk: its list, an entry in the file manager, a fix declined.
-    {"FileBaseCheck", Tool(8) + Browse + Enter + F10 + Down + Enter + F10 + "ON" + "BN" + "SN" + Esc + Esc + Esc, true},
+    // The jumps into the file manager and the declined fixes apart: where a
+    // damaged file puts a message up in the file manager, the keys after it
+    // land one later, and there the fixes' letters are its own commands ("B" erases).
+    {"FileBaseCheck", Tool(8) + Browse + Enter + F10 + Down + Enter + F10 + Esc + Esc + Esc, true},
+    {"FileBaseCheckFixesDeclined", Tool(8) + Browse + "ON" + "BN" + "SN" + Esc + Esc + Esc, true},
+    // Find by name and words (the text files read) with a jump; duplicates by
+    // name and by content, and a jump apart (C is a command in the file manager).
+    {"FindFiles", Tool(7) + "*" + Enter + "a" + Enter + Browse + Enter + F10 + Esc + Esc + Esc, true},
+    {"DuplicateFiles", Tool(9) + Browse + "C" + Browse + "C" + Esc + Esc + Esc, true},
+    {"DuplicateFilesJump", Tool(9) + Browse + Enter + F10 + Esc + Esc + Esc, true},
     // Writing: each entry operation on each kind that has it.
     {"FileManagerGroupsWriting", Menu(1) + Down + F5 + Down + F6 + "e" + Enter + Esc + F8 + Esc, false},
     {"FileManagerAreasWriting",
@@ -238,7 +254,18 @@ const Script Scripts[] = {
     {"PathReplace", Tool(6) + "\\FILES\\" + Enter + "\\DL\\" + Enter + Esc + Esc, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sweep, DamagedInputTest, ::testing::ValuesIn(Scripts),
-                         [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
+void PrintTo(const Script& s, std::ostream* out) { *out << s.name; }
+
+// FileManagerReading_FILEBASE_AREA1_FLH00001_BBS
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Script, size_t>>& info) {
+  std::string name = std::string(std::get<0>(info.param).name) + "_";
+  for (char c : std::string(DataFiles[std::get<1>(info.param)].path)) name += std::isalnum(uint8_t(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, DamagedInputTest,
+                         ::testing::Combine(::testing::ValuesIn(Scripts),
+                                            ::testing::Range(size_t(0), std::size(DataFiles))),
+                         CaseName);
 
 }  // namespace

@@ -59,27 +59,6 @@ std::string Text(int x, int y, int length) {
 }
 uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
 
-// Keys in steps: the first are pushed at once, each later step runs when the
-// program has used up the keys before (it looks at the screen or changes the
-// files "while the operator reads") and gives the next keys.
-void Script(const std::string& first, std::vector<std::function<std::string()>> steps) {
-  struct Chain {
-    static void From(std::shared_ptr<std::vector<std::function<std::string()>>> s, size_t i) {
-      if (i >= s->size()) return;
-      OnKeyScriptDry([s, i] {
-        // A step with no keys hands straight on to the next.
-        size_t next = i;
-        std::string keys;
-        while (keys.empty() && next < s->size()) keys = (*s)[next++]();
-        From(s, next);
-        PushKeys(keys);
-      });
-    }
-  };
-  Chain::From(std::make_shared<std::vector<std::function<std::string()>>>(std::move(steps)), 0);
-  PushKeys(first);
-}
-
 // Every file of the installation: the data files by their bytes, the files in
 // the path directories (sparse, up to megabytes) by size, time and inode, and
 // the directories themselves, so that nothing written or made goes unseen.
@@ -227,7 +206,7 @@ class FileBaseCheckTest : public ::testing::Test {
     ResetGlobalState();
     UseHeadlessBackend();
     setenv("EZY", dir.c_str(), 1);
-    Script(keys, std::move(steps));
+    ScriptKeys(keys, std::move(steps));
     try {
       return RunVardo(BuildDir() + "/vardo", {});
     } catch (const KeyScriptExhausted&) {

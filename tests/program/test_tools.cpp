@@ -56,8 +56,8 @@ const char* const EntryTexts[10] = {
     "#01 CONFIG.EZY or CONFIG.<NODE> editing", "#02 CONSTANT.EZY editing",
     "#03 MODEM.EZY or MODEM.<NODE> editing",   "#04 CHANGE UPLOADER NAMES",
     "#05 CREATE FILESPATH.FILESBBS-ENTRIES",   "#06 REPLACE PARTS IN PATH-ENTRIES",
-    "#07 [UNUSED]",                            "#08 CHECK FILE BASE AGAINST DISK",
-    "#09 [UNUSED]",                            "#10 [PV] LIST SAVE-BATCH FiLES",
+    "#07 FIND FILES",                          "#08 CHECK FILE BASE AGAINST DISK",
+    "#09 DUPLICATE FILES",                     "#10 [PV] LIST SAVE-BATCH FiLES",
 };
 
 // A path record with every opaque byte set, so that a change outside the
@@ -197,11 +197,13 @@ TEST_F(ToolsTest, EscF10AndDLeaveTheMenu) {
 TEST_F(ToolsTest, F1ShowsTheToolsHelpPageUntilEsc) {
   ASSERT_EQ(Run(ToEntry(1) + F1), -1);
   EXPECT_EQ(Text(6, 6, 37), " #01 edit CONFIG.EZY or CONFIG.<NODE>");
-  const std::string check = " #08 check the file lists against the disk (O/B/S fix, ENTER show)";
-  EXPECT_EQ(Text(6, 12, int(check.size())), check);
-  const std::string last = " #10 list saved batch (dnbatch.bbs)";
-  EXPECT_EQ(Text(6, 13, int(last.size())), last);
-  EXPECT_EQ(Text(75, 14, 1), "\xD9");
+  // The lines of the whole-base tools in number order, the box one row taller for each.
+  const std::string lines[] = {" #07 find files by name (* and ?) and words of the texts (ENTER show)",
+                               " #08 check the file lists against the disk (O/B/S fix, ENTER show)",
+                               " #09 list the files that are there twice: by name, C by content",
+                               " #10 list saved batch (dnbatch.bbs)"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(6, 12 + i, int(lines[i].size())), lines[i]);
+  EXPECT_EQ(Text(75, 16, 1), "\xD9");
 
   ASSERT_EQ(Run(ToEntry(2)), -1);
   std::vector<uint8_t> before(VideoMemory, VideoMemory + VideoBytes);
@@ -209,18 +211,20 @@ TEST_F(ToolsTest, F1ShowsTheToolsHelpPageUntilEsc) {
   EXPECT_EQ(std::vector<uint8_t>(VideoMemory, VideoMemory + VideoBytes), before);
 }
 
-TEST_F(ToolsTest, UnusedEntriesOnlyBlankTheStatusArea) {
-  for (int entry : {7, 9}) {
-    ASSERT_EQ(Run(ToEntry(entry)), -1);
-    std::vector<uint8_t> before(VideoMemory, VideoMemory + VideoBytes);
-    ASSERT_EQ(Run(ToEntry(entry) + Enter), -1);
-    for (int y = 4; y <= 7; ++y) EXPECT_EQ(Text(20, y, 57), std::string(57, ' ')) << entry;
+// Esc at the find's first prompt goes back to the menu without a search, and
+// so do two empty answers, which ask for nothing.
+TEST_F(ToolsTest, NoSearchLeavesOnlyTheStatusAreaBlank) {
+  ASSERT_EQ(Run(ToEntry(7)), -1);
+  const std::vector<uint8_t> before(VideoMemory, VideoMemory + VideoBytes);
+  for (const std::string& answers : {"PKZ" + Esc, Enter + Enter}) {
+    ASSERT_EQ(Run(ToEntry(7) + Enter + answers), -1);
+    for (int y = 4; y <= 7; ++y) EXPECT_EQ(Text(20, y, 57), std::string(57, ' '));
     for (int y = 1; y <= 25; ++y)
       for (int x = 1; x <= 80; ++x) {
         if (y >= 4 && y <= 7 && x >= 20 && x <= 76) continue;
         const size_t at = size_t(((y - 1) * 80 + x - 1) * 2);
-        ASSERT_EQ(VideoMemory[at], before[at]) << entry << " at " << x << "," << y;
-        ASSERT_EQ(VideoMemory[at + 1], before[at + 1]) << entry << " at " << x << "," << y;
+        ASSERT_EQ(VideoMemory[at], before[at]) << " at " << x << "," << y;
+        ASSERT_EQ(VideoMemory[at + 1], before[at + 1]) << " at " << x << "," << y;
       }
   }
 }

@@ -7,7 +7,10 @@
 // operation passes through, for one-write operations as before or as after.
 // The writes and deletions of the multi-step file-base moves are failed in
 // test_move_interruption.cpp; here they get the other kinds.
+#include <cctype>
+#include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,22 @@ class WriteFaultTest : public TransferTest {
     ActivePane = 0;
   }
 
+  // The installation as Install() left it, for the next fault.
+  std::string pristine;
+  void KeepPristine() {
+    pristine = dir + ".pristine";
+    RemoveTree(pristine);
+    CopyTree(dir, pristine);
+  }
+  void Reinstall() {
+    RemoveTree(dir);
+    CopyTree(pristine, dir);
+  }
+  void TearDown() override {
+    TransferTest::TearDown();
+    if (!pristine.empty()) RemoveTree(pristine);
+  }
+
   static std::string BuildDir() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -125,6 +144,7 @@ class WriteFaultTest : public TransferTest {
   void Sweep(const WriteOperation& w, uint64_t& injected, bool journaled) {
     SCOPED_TRACE(w.name);
     Install();
+    KeepPristine();
     w.place(*this);
     CountFileOps();
     std::string named;
@@ -147,7 +167,7 @@ class WriteFaultTest : public TransferTest {
       for (uint64_t n = 1; n <= counts[size_t(f.op)]; ++n) {
         SCOPED_TRACE(std::string(f.name) + " " + std::to_string(n) + " of " +
                      std::to_string(counts[size_t(f.op)]));
-        Install();
+        Reinstall();
         w.place(*this);
         ArmFileFault({f.op, n, f.error, f.shortCount});
         named.clear();
@@ -324,22 +344,52 @@ std::vector<WriteOperation> Tools() {
   return {rename, names, replace};
 }
 
-void SweepAll(WriteFaultTest& t, const std::vector<WriteOperation>& operations, bool journaled = false) {
-  uint64_t injected = 0;
-  for (const WriteOperation& w : operations) t.Sweep(w, injected, journaled);
-  ::testing::Test::RecordProperty("faults", int(injected));
-  std::printf("%zu operations, %llu faults injected\n", operations.size(), (unsigned long long)injected);
+// One case per operation, plain and journaled, so that they run side by side.
+struct SweepCase {
+  std::vector<WriteOperation> (*operations)();
+  size_t index;
+  bool journaled;
+};
+
+std::vector<SweepCase> SweepCases() {
+  std::vector<SweepCase> cases;
+  for (bool journaled : {false, true})
+    for (auto operations : {RecordEdits, Copies, Erasures, Moves, Tools})
+      for (size_t i = 0; i < operations().size(); ++i) cases.push_back({operations, i, journaled});
+  return cases;
 }
 
-TEST_F(WriteFaultTest, RecordEditorWriteBack) { SweepAll(*this, RecordEdits()); }
-TEST_F(WriteFaultTest, Copy) { SweepAll(*this, Copies()); }
-TEST_F(WriteFaultTest, Erase) { SweepAll(*this, Erasures()); }
-TEST_F(WriteFaultTest, Move) { SweepAll(*this, Moves()); }
-TEST_F(WriteFaultTest, Tools) { SweepAll(*this, Tools()); }
-TEST_F(WriteFaultTest, JournaledRecordEditorWriteBack) { SweepAll(*this, RecordEdits(), true); }
-TEST_F(WriteFaultTest, JournaledCopy) { SweepAll(*this, Copies(), true); }
-TEST_F(WriteFaultTest, JournaledErase) { SweepAll(*this, Erasures(), true); }
-TEST_F(WriteFaultTest, JournaledMove) { SweepAll(*this, Moves(), true); }
-TEST_F(WriteFaultTest, JournaledTools) { SweepAll(*this, Tools(), true); }
+void PrintTo(const SweepCase& c, std::ostream* out) {
+  *out << (c.journaled ? "journaled " : "") << c.operations()[c.index].name;
+}
+
+// "move area 3 to 8" as MoveArea3To8.
+std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
+  const SweepCase& c = info.param;
+  std::string name = c.journaled ? "Journaled" : "";
+  bool upper = true;
+  for (char ch : std::string(c.operations()[c.index].name)) {
+    if (std::isalnum(uint8_t(ch))) {
+      name += upper ? char(std::toupper(uint8_t(ch))) : ch;
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
+
+class WriteFaultSweep : public WriteFaultTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(WriteFaultSweep, EndsAsStatedAtEachFault) {
+  const SweepCase& c = GetParam();
+  const std::vector<WriteOperation> operations = c.operations();
+  uint64_t injected = 0;
+  Sweep(operations[c.index], injected, c.journaled);
+  ::testing::Test::RecordProperty("faults", int(injected));
+  std::printf("%s: %llu faults injected\n", operations[c.index].name, (unsigned long long)injected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, WriteFaultSweep, ::testing::ValuesIn(SweepCases()), CaseName);
 
 }  // namespace

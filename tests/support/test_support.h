@@ -1,8 +1,12 @@
 // Small helpers the tests share: temporary directories and host files.
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
-// A new empty directory under /tmp; the caller removes it with RemoveTree.
+// Where the tests keep their temporary files: $VARDO_TEST_TMPDIR, else /tmp.
+std::string TempRoot();
+// A new empty directory there; the caller removes it with RemoveTree.
 std::string MakeTempDir();
 // Removes a directory tree (or a file); missing paths are fine.
 void RemoveTree(const std::string& hostPath);
@@ -12,6 +16,9 @@ void WriteHostFile(const std::string& hostPath, const std::string& bytes);
 std::string ReadHostFile(const std::string& hostPath);
 // Creates a directory and any missing directories above it.
 void MakeHostDirs(const std::string& hostPath);
+// Copies a directory tree of directories and regular files to `to` (which
+// must not exist), with their modes; the holes of sparse files stay holes.
+void CopyTree(const std::string& from, const std::string& to);
 // The XDG_STATE_HOME every test process gets (its journals live there).
 std::string TestStateHome();
 
@@ -23,3 +30,9 @@ std::string BuildDir();
 // unset, discovery, the program taken to lie in `programDir`, the title
 // screen shown and the status area cleared.
 void StartProgramOn(const std::string& dir, bool plover, const std::string& programDir);
+
+// Keys in steps: the first are pushed at once, each later step runs when the
+// program has used up the keys before (it looks at the screen or changes the
+// files "while the operator reads") and gives the next keys; a step with no
+// keys hands straight on to the next.
+void ScriptKeys(const std::string& first, std::vector<std::function<std::string()>> steps);

@@ -18,7 +18,7 @@ stop_holder() {
   HOLDER_PID=""
   return 0
 }
-trap 'stop_holder; term_cleanup; rm -rf "$DIR"' EXIT
+term_at_exit 'stop_holder; rm -rf "$DIR"'
 "$BUILD/vardo-sample" "$DIR/bbs" >/dev/null || term_fail "the sample installation was not written"
 
 start_vardo() {

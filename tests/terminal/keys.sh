@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 term_skip_without_tmux
 
 LOG="$(mktemp /tmp/vardo-keys-XXXXXX)"
-trap 'term_cleanup; rm -f "$LOG"' EXIT
+term_at_exit 'rm -f "$LOG"'
 
 term_start "$TERM_NAME" env VARDO_LIVE_KEYLOG="$LOG" "$BUILD/unit_tests" --gtest_filter='TerminalLive.*' \
   || term_fail "tmux did not start"

@@ -8,21 +8,45 @@
 #   term_text "abc"                            # literal text
 #   term_capture                               # prints the screen
 #   term_finish                                # prints PASS, exits 0 (the server is killed on exit)
+#   term_at_exit 'rm -rf "$DIR"'               # more to do on exit, after the server is gone
+#
+# Each test script runs apart from every other, so that many run at once: its
+# tmux server's socket, the home and XDG directories of everything started in
+# it (the undo journal among them) and its status files all lie in a private
+# directory of its own, removed on exit.
 
-TERM_SOCKET="vardo-test-$$"
+TERM_PRIVATE="$(mktemp -d /tmp/vardo-term-XXXXXX)"
+mkdir -p "$TERM_PRIVATE/home" "$TERM_PRIVATE/state" "$TERM_PRIVATE/config" "$TERM_PRIVATE/cache" \
+  "$TERM_PRIVATE/data" "$TERM_PRIVATE/runtime"
+export HOME="$TERM_PRIVATE/home" XDG_STATE_HOME="$TERM_PRIVATE/state" XDG_CONFIG_HOME="$TERM_PRIVATE/config" \
+  XDG_CACHE_HOME="$TERM_PRIVATE/cache" XDG_DATA_HOME="$TERM_PRIVATE/data" XDG_RUNTIME_DIR="$TERM_PRIVATE/runtime" \
+  TMUX_TMPDIR="$TERM_PRIVATE"
+unset TMUX
+
+TERM_SOCKET="vardo-test"
 TERM_SESSION="t"
 TERM_TIMEOUT="${TERM_TIMEOUT:-10}"
 TERM_COLS="${TERM_COLS:-80}"
 TERM_ROWS="${TERM_ROWS:-25}"
 
-term_tmux() { tmux -L "$TERM_SOCKET" -f /dev/null "$@"; }
+term_tmux() { tmux -S "$TERM_PRIVATE/$TERM_SOCKET" -f /dev/null "$@"; }
 
+# Ends the tmux server (a script may start another after it).
 term_cleanup() {
   term_tmux kill-server >/dev/null 2>&1 || true
   [[ -n "${TERM_STATUS_FILE:-}" ]] && rm -f "$TERM_STATUS_FILE"
   return 0
 }
-trap term_cleanup EXIT
+
+TERM_AT_EXIT=()
+term_at_exit() { TERM_AT_EXIT+=("$1"); }
+term_exit() {
+  local cmd
+  term_cleanup
+  for cmd in "${TERM_AT_EXIT[@]}"; do eval "$cmd"; done
+  rm -rf "$TERM_PRIVATE"
+}
+trap term_exit EXIT
 
 term_skip_without_tmux() {
   if ! command -v tmux >/dev/null 2>&1; then
@@ -40,7 +64,7 @@ term_start() {
   shift
   local cmd="" arg
   for arg in "$@"; do cmd+=" $(printf '%q' "$arg")"; done
-  TERM_STATUS_FILE="$(mktemp /tmp/vardo-term-status-XXXXXX)"
+  TERM_STATUS_FILE="$(mktemp "$TERM_PRIVATE/status-XXXXXX")"
   : > "$TERM_STATUS_FILE"
   term_tmux new-session -d -s "$TERM_SESSION" -x "$TERM_COLS" -y "$TERM_ROWS" \
     "env TERM=$(printf '%q' "$term") LANG=C.UTF-8 $cmd; echo \$? > $(printf '%q' "$TERM_STATUS_FILE")" || return 1

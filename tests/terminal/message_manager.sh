@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 term_skip_without_tmux
 
 DIR="$(mktemp -d /tmp/vardo-mm-XXXXXX)"
-trap 'term_cleanup; rm -rf "$DIR"' EXIT
+term_at_exit 'rm -rf "$DIR"'
 "$BUILD/vardo-sample" "$DIR/bbs" --areas 20 --files 12 --users 10 >/dev/null || term_fail "vardo-sample failed"
 
 term_start "$TERM_NAME" env EZY="$DIR/bbs" "$BUILD/vardo" || term_fail "tmux did not start"

@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 term_skip_without_tmux
 
 WORK="$(mktemp -d /tmp/vardo-signals-XXXXXX)"
-trap 'term_cleanup; rm -rf "$WORK"' EXIT
+term_at_exit 'rm -rf "$WORK"'
 
 # Runs the test screen, then records the terminal's modes as the program left them.
 start_screen() {

@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 term_skip_without_tmux
 
 DIR="$(mktemp -d /tmp/vardo-startup-XXXXXX)"
-trap 'term_cleanup; rm -rf "$DIR"' EXIT
+term_at_exit 'rm -rf "$DIR"'
 "$BUILD/vardo-sample" "$DIR/bbs" >/dev/null || term_fail "the sample installation was not written"
 
 # Runs vardo under a shell that reports how it ended and what the terminal

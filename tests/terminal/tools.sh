@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 term_skip_without_tmux
 
 DIR="$(mktemp -d /tmp/vardo-tools-XXXXXX)"
-trap 'term_cleanup; rm -rf "$DIR"' EXIT
+term_at_exit 'rm -rf "$DIR"'
 "$BUILD/vardo-sample" "$DIR/bbs" --areas 20 --files 12 --users 10 >/dev/null || term_fail "vardo-sample failed"
 
 # Occurrences of a name in the header files (uploaders and file names only).

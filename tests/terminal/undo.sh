@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 term_skip_without_tmux
 
 DIR="$(mktemp -d /tmp/vardo-undo-XXXXXX)"
-trap 'term_cleanup; rm -rf "$DIR"' EXIT
+term_at_exit 'rm -rf "$DIR"'
 "$BUILD/vardo-sample" "$DIR/bbs" --areas 20 --files 12 --users 10 >/dev/null || term_fail "vardo-sample failed"
 LIST="$(find "$DIR/bbs" -name FLH00003.BBS | head -1)"
 [[ -n "$LIST" ]] || term_fail "the sample has no file list for area 3"

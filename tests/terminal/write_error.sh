@@ -13,7 +13,7 @@ source "$(dirname "$0")/lib.sh"
 term_skip_without_tmux
 
 DIR="$(mktemp -d /tmp/vardo-write-error-XXXXXX)"
-trap 'term_cleanup; rm -rf "$DIR"' EXIT
+term_at_exit 'rm -rf "$DIR"'
 "$BUILD/vardo-sample" "$DIR/bbs" --areas 20 --files 6 --users 10 >/dev/null || term_fail "vardo-sample failed"
 LIST="$DIR/bbs/FILEBASE/AREA1/FLH00001.BBS"
 chmod 444 "$LIST"

@@ -55,3 +55,15 @@ TEST(Cp437, Utf8Encoding) {
   EXPECT_EQ(std::string(buf, 3), "\xE2\x96\x91");
   EXPECT_EQ(EncodeUtf8(U'\U0001F600', buf), 4);
 }
+
+namespace {
+
+TEST(Cp437FromUtf8, ArgumentsBecomeBbsBytes) {
+  EXPECT_EQ(Cp437FromUtf8("PKZ*.EXE"), "PKZ*.EXE");
+  EXPECT_EQ(Cp437FromUtf8("M\xC3\x9CLLER \xC3\xBC"), "M\x9ALLER \x81");
+  EXPECT_EQ(Cp437FromUtf8("\xE2\x82\xAC"), "\xE2\x82\xAC") << "no CP437 byte: kept";
+  EXPECT_EQ(Cp437FromUtf8("a\xFC" "b"), "a\xFC" "b") << "no UTF-8: kept";
+  EXPECT_EQ(Cp437FromUtf8("\xC3"), "\xC3") << "cut short: kept";
+}
+
+}  // namespace

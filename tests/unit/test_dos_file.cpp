@@ -101,6 +101,45 @@ TEST_F(DosFileTest, WhatIsNoRegularFileIsAccessDeniedAtOnce) {
   close(sock);
 }
 
+// The identity tells two names of one file apart from two files; a symbolic
+// link is looked at, never through.
+TEST_F(DosFileTest, IdentityOfNamesWithoutFollowingLinks) {
+  WriteHostFile(Host("ONE.ZIP"), "12345");
+  WriteHostFile(Host("TWO.ZIP"), "12345");
+  ASSERT_EQ(link(Host("ONE.ZIP").c_str(), Host("LINKED.ZIP").c_str()), 0);
+  ASSERT_EQ(symlink(Host("ONE.ZIP").c_str(), Host("SYMBOLIC.ZIP").c_str()), 0);
+  MakeHostDirs(Host("SUB"));
+  FileIdentity one, two, linked, symbolic, dir, missing;
+  EXPECT_EQ(IdentifyFile("C:\\one.zip", one), 0);
+  EXPECT_EQ(IdentifyFile("C:\\TWO.ZIP", two), 0);
+  EXPECT_EQ(IdentifyFile("C:\\LINKED.ZIP", linked), 0);
+  EXPECT_EQ(IdentifyFile("C:\\SYMBOLIC.ZIP", symbolic), 0);
+  EXPECT_EQ(IdentifyFile("C:\\SUB", dir), 0);
+  EXPECT_EQ(IdentifyFile("C:\\NONE.ZIP", missing), 2);
+  EXPECT_EQ(IdentifyFile("C:\\NODIR\\NONE.ZIP", missing), 3);
+  EXPECT_TRUE(one.regular && two.regular && linked.regular);
+  EXPECT_EQ(one.size, 5u);
+  EXPECT_TRUE(one.SameFile(linked));
+  EXPECT_FALSE(one.SameFile(two));
+  EXPECT_FALSE(symbolic.regular);
+  EXPECT_FALSE(symbolic.SameFile(one));
+  EXPECT_FALSE(dir.regular);
+
+  DosFile f;
+  FileIdentity opened;
+  ASSERT_EQ(OpenFileNoFollow(f, "C:\\LINKED.ZIP", opened), 0);
+  EXPECT_TRUE(opened.SameFile(one));
+  EXPECT_EQ(opened.size, 5u);
+  char buf[8] = {};
+  EXPECT_EQ(BlockRead(f, buf, 8), 5u);
+  EXPECT_STREQ(buf, "12345");
+  CloseFile(f);
+  EXPECT_EQ(OpenFileNoFollow(f, "C:\\SYMBOLIC.ZIP", opened), 5);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(OpenFileNoFollow(f, "C:\\SUB", opened), 5);
+  EXPECT_EQ(OpenFileNoFollow(f, "C:\\NONE.ZIP", opened), 2);
+}
+
 TEST_F(DosFileTest, OpenOrDieThrowsTheNumberAndTheName) {
   DosFile f;
   try {

@@ -101,7 +101,7 @@ TEST_F(HelpPageTest, BoxAndLinesWhileOpen) {
       {FileAreas, 75, 20, "*     F5 - COPY  AREA or PATH TO POSITION IN OTHER WINDOW", 19,
        "  although an path is assigned to more than one area!"},
       {FileList, 60, 12, "      F5 - COPY FILE TO POSITION IN OTHER WINDOW", 11, "     ESC - BACK TO AREAS/PATHS"},
-      {None, 75, 14, " #01 edit CONFIG.EZY or CONFIG.<NODE>", 13, " #10 list saved batch (dnbatch.bbs)", ToolsFirstLine},
+      {None, 75, 16, " #01 edit CONFIG.EZY or CONFIG.<NODE>", 15, " #10 list saved batch (dnbatch.bbs)", ToolsFirstLine},
   };
   for (const Case& c : cases) {
     ResetGlobalState();

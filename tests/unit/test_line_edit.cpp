@@ -158,6 +158,46 @@ TEST_F(LineEditTest, ResultsAndTheFieldAfterwards) {
   }
 }
 
+// A prompt that may be left empty on purpose needs to know whether Esc or
+// Enter ended it: both give the same empty text.
+TEST_F(LineEditTest, AcceptedTellsEnterFromEsc) {
+  const struct {
+    const char* keys;
+    bool accepted;
+  } cases[] = {{"\r", true}, {"\x1B", false}, {"ab\b\b\r", true}, {"ab\x1B", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ResetGlobalState();
+    UseHeadlessBackend();
+    GotoXY(10, 5);
+    PushKeys(c.keys);
+    bool accepted = !c.accepted;
+    EXPECT_EQ(LineEdit("", 12, &accepted), "");
+    EXPECT_EQ(accepted, c.accepted);
+  }
+}
+
+// A long field in a narrow window scrolls inside it and writes nothing past it.
+TEST_F(LineEditTest, NarrowWindowKeepsToItsColumns) {
+  const std::string typed = Repeat("abcdefghij", 5);  // 50 characters into a 47-column window
+  PushKeys(typed);
+  try {
+    LineEdit("", 60, nullptr, 47);
+  } catch (const KeyScriptExhausted&) {
+  }
+  const std::vector<uint8_t>& frame = HeadlessLastFrame();
+  std::string shown;
+  for (int i = 0; i < 48; ++i) shown.push_back(char(frame[((5 - 1) * ScreenCols + (10 - 1 + i)) * 2]));
+  EXPECT_EQ(shown, typed.substr(4) + std::string(1, Fill) + " ") << "the last 46 typed, the cursor's cell, then nothing";
+  EXPECT_EQ(Crt.curX, 10 + 46);
+  ResetGlobalState();
+  UseHeadlessBackend();
+  GotoXY(10, 5);
+  PushKeys(typed + "\r");
+  EXPECT_EQ(LineEdit("", 60, nullptr, 47), typed);
+  EXPECT_EQ(Row(10, 5, 48), typed.substr(0, 47) + " ");
+}
+
 TEST_F(LineEditTest, CursorIsVisibleWhileWaiting) {
   PushKeys("a");
   // The frame presented while the editor waits shows the cursor.

@@ -471,7 +471,7 @@ TEST_F(SampleTest, WithoutDiskFilesTheListsAreTheSameAndTheDirectoriesEmpty) {
   o.fileAreas = 30;
   o.filesPerArea = 40;
   o.diskFiles = true;
-  const std::string other = root + "/nofiles";
+  const std::string other = root + "/bare";
   WriteSampleInstallation(dir, o);
   o.diskFiles = false;
   EXPECT_TRUE(WriteSampleInstallation(other, o).empty());

@@ -25,18 +25,21 @@ class TerminalOutput : public ::testing::Test {
   int master = -1, slave = -1;
   std::string oldTerm;
   bool hadTerm = false;
+  // The terminal the session starts on.
+  const char* term = "xterm-256color";
+  unsigned short rows = 25, cols = 80;
 
   void SetUp() override {
     struct winsize ws {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
+    ws.ws_row = rows;
+    ws.ws_col = cols;
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) GTEST_SKIP() << "no pseudo-terminals here";
     fcntl(master, F_SETFL, O_NONBLOCK);
     if (const char* t = std::getenv("TERM")) {
       hadTerm = true;
       oldTerm = t;
     }
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term, 1);
     ResetCrt();
     ResetKeyboard();
     ASSERT_TRUE(StartTerminalSessionOn(slave, slave)) << TerminalSessionError();
@@ -209,6 +212,39 @@ TEST_F(TerminalOutput, KeysTypedWhileTheNoticeShowsAreDropped) {
   resize(80, 25);
   ASSERT_EQ(write(master, "w", 1), 1);
   EXPECT_EQ(ReadKey(), 'w');
+}
+
+// A terminal without an alternate screen (curses then has nothing to send at
+// its start, and keeps what it has) in a window smaller than 80 x 25.
+class TerminalOutputSmallVt220 : public TerminalOutput {
+ protected:
+  TerminalOutputSmallVt220() {
+    term = "vt220";
+    rows = 24;
+  }
+};
+
+TEST_F(TerminalOutputSmallVt220, AWindowEnlargedBeforeTheFirstScreenScrollsOverItsNewHeight) {
+  struct winsize ws {};
+  ws.ws_row = 40;
+  ws.ws_col = 100;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  raise(SIGWINCH);
+  for (int i = 0; i < 2000; ++i) {
+    VideoMemory[i * 2] = uint8_t('A' + i / 80);
+    VideoMemory[i * 2 + 1] = 0x07;
+  }
+  PresentNow();
+  // A region of the old 24 rows would hold the cursor at row 24 on its way
+  // down: row 25 would be drawn over row 24.
+  const std::string out = Take();
+  std::string last;  // "top;bottom" of the last ESC [ top ; bottom r
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 'r') last = out.substr(at + 2, end - at - 2);
+  }
+  EXPECT_TRUE(last.empty() || last == "1;40") << "scroll region " << last << " on a terminal of 40 rows";
+  EXPECT_NE(out.find("YYYY"), std::string::npos);
 }
 
 // A terminal type terminfo does not know, or one that cannot address the

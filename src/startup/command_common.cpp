@@ -1,0 +1,46 @@
+// The commands' common parts: discovery, messages, progress.
+#include "startup/command_common.h"
+
+#include <unistd.h>
+
+#include "bbsdata/installation.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "startup/discovery.h"
+
+void Complain(std::FILE* err, const char* command, const std::string& text) {
+  std::fprintf(err, "vardo %s: %s\n", command, Cp437ToUtf8(text).c_str());
+}
+
+bool IsNodeArgument(const std::string& a) {
+  return a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'N' || a[1] == 'n');
+}
+
+bool DiscoverForCommand(const char* command, const std::vector<std::string>& passOn, std::FILE* err) {
+  CommandLine = passOn;
+  const size_t linesBefore = ExitLines().size();
+  DiscoverInstallation();
+  if (!FileBasePath().empty()) return true;
+  for (size_t i = linesBefore; i < ExitLines().size(); ++i) Complain(err, command, ExitLines()[i]);
+  Complain(err, command, "no installation to look at in " + SystemPath);
+  return false;
+}
+
+ProgressLine::ProgressLine(std::FILE* e, const char* c) : err(e), command(c), shown(isatty(fileno(e)) == 1) {}
+
+void ProgressLine::operator()(const std::string& text) {
+  if (!shown) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(50)) return;
+  last = now;
+  std::fprintf(err, "\rvardo %s: %s ", command.c_str(), text.c_str());
+  std::fflush(err);
+  wiped = false;
+}
+
+void ProgressLine::Wipe() {
+  if (!shown || wiped) return;
+  std::fprintf(err, "\r%70s\r", "");
+  std::fflush(err);
+  wiped = true;
+}
