@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/wildcard.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/drives.h"
@@ -14,34 +15,11 @@
 
 namespace {
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-// "*" is any run of characters, "?" any one; letters match in either case.
-bool WildMatch(const std::string& pat, const std::string& name) {
-  size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pat.size() && pat[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pat.size() && (pat[p] == '?' || Fold(pat[p]) == Fold(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == '*') ++p;
-  return p == pat.size();
-}
-
 // As in DOS, "NAME.*" also finds "NAME", so "*.*" finds every name.
 bool PatternMatches(const std::string& pat, const std::string& name) {
-  if (WildMatch(pat, name)) return true;
+  if (WildcardMatch(pat, name)) return true;
   return pat.size() >= 2 && pat.compare(pat.size() - 2, 2, ".*") == 0 &&
-         name.find('.') == std::string::npos && WildMatch(pat.substr(0, pat.size() - 2), name);
+         name.find('.') == std::string::npos && WildcardMatch(pat.substr(0, pat.size() - 2), name);
 }
 
 uint8_t AttrOf(const std::string& name, const struct stat& st) {

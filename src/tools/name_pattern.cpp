@@ -2,6 +2,10 @@
 // million names are tried on one search.
 #include "tools/name_pattern.h"
 
+#include <string_view>
+
+#include "platform/wildcard.h"
+
 namespace {
 
 inline uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c; }
@@ -20,28 +24,6 @@ bool Contains(const uint8_t* name, size_t length, const std::string& part) {
   return false;
 }
 
-// The usual walk with one remembered star: on a mismatch the last star takes
-// one more character. Linear in practice, never worse than pattern x name.
-bool WildMatch(const uint8_t* name, size_t length, const std::string& pat) {
-  size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
-  while (n < length) {
-    if (p < pat.size() && pat[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pat.size() && (pat[p] == '?' || uint8_t(pat[p]) == Upper(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == '*') ++p;
-  return p == pat.size();
-}
-
 }  // namespace
 
 NamePattern::NamePattern(std::string_view pattern) {
@@ -53,5 +35,5 @@ NamePattern::NamePattern(std::string_view pattern) {
 }
 
 bool NamePattern::Matches(const uint8_t* name, size_t length) const {
-  return wild_ ? WildMatch(name, length, upper_) : Contains(name, length, upper_);
+  return wild_ ? WildcardMatch(upper_, std::string_view(reinterpret_cast<const char*>(name), length)) : Contains(name, length, upper_);
 }
