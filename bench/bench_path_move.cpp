@@ -48,15 +48,16 @@ double MoveSeconds(const BulkBase& base, uint16_t from, uint16_t to, bool journa
   return spent;
 }
 
-// CPU time of undoing the newest operation, as U does it.
+// CPU time of undoing the newest operation as U does it: the entry found
+// and checked (before the question), then read again and undone.
 double UndoSeconds(const BulkBase& base, UndoOutcome& outcome) {
   base.Open();
   JournalOperation op;
+  const double before = CpuOf(RUSAGE_SELF);
   if (!NewestUndoable(op)) {
     std::fprintf(stderr, "bench_path_move: nothing to undo\n");
     std::exit(2);
   }
-  const double before = CpuOf(RUSAGE_SELF);
   outcome = UndoOperation(op);
   return CpuOf(RUSAGE_SELF) - before;
 }

@@ -272,7 +272,7 @@ std::vector<JournalOperation> ListJournal() {
     const Journal::Record& begin = head.records[0];
     JournalOperation o;
     o.sequence = e.sequence;
-    o.title = begin.title;
+    o.title = begin.title();
     o.undoes = begin.undoes;
     o.complete = e.state == "ok";
     o.dismissed = e.state == "cut";

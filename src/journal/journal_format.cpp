@@ -178,14 +178,14 @@ void Encode(const Record& r, std::string& out) {
     case Unmade:
       break;
     case Begin:
-      PutBytes(out, r.title);
+      PutBytes(out, r.title());
       PutU64(out, r.undoes);
-      PutBytes(out, r.installation);
+      PutBytes(out, r.installation());
       break;
     case File:
       PutU32(out, r.file);
-      PutBytes(out, r.host);
-      PutBytes(out, r.dosName);
+      PutBytes(out, r.host());
+      PutBytes(out, r.dosName());
       break;
     case Write:
       break;
@@ -193,14 +193,14 @@ void Encode(const Record& r, std::string& out) {
       PutU32(out, r.file);
       PutU64(out, r.offset);
       PutU64(out, r.oldSize);
-      PutBytes(out, r.blob);
+      PutBytes(out, r.blob());
       break;
     case Create:
       PutU32(out, r.file);
       break;
     case Delete:
       PutU32(out, r.file);
-      PutBytes(out, r.blob);
+      PutBytes(out, r.blob());
       out.push_back(char(r.moved ? 1 : 0));
       PutU32(out, r.mode);
       break;
@@ -260,15 +260,15 @@ Entry Decode(const std::string& bytes) {
     r.type = RecordType(uint8_t(bytes[bodyAt]));
     switch (r.type) {
       case Begin:
-        r.title = in.Bytes();
+        r.title() = in.Bytes();
         r.undoes = in.Int(8);
         // Entries of the first format end their Begin here.
-        if (in.at < in.end) r.installation = in.Bytes();
+        if (in.at < in.end) r.installation() = in.Bytes();
         break;
       case File:
         r.file = uint32_t(in.Int(4));
-        r.host = in.Bytes();
-        r.dosName = in.Bytes();
+        r.host() = in.Bytes();
+        r.dosName() = in.Bytes();
         break;
       case Write:
         r.file = uint32_t(in.Int(4));
@@ -281,14 +281,14 @@ Entry Decode(const std::string& bytes) {
         r.file = uint32_t(in.Int(4));
         r.offset = in.Int(8);
         r.oldSize = in.Int(8);
-        r.blob = in.Bytes();
+        r.blob() = in.Bytes();
         break;
       case Create:
         r.file = uint32_t(in.Int(4));
         break;
       case Delete:
         r.file = uint32_t(in.Int(4));
-        r.blob = in.Bytes();
+        r.blob() = in.Bytes();
         r.moved = in.Int(1) != 0;
         r.mode = uint32_t(in.Int(4));
         break;

@@ -38,20 +38,30 @@ enum RecordType : uint8_t {
 
 struct Record {
   RecordType type = Begin;
-  std::string title;
-  uint64_t undoes = 0;
-  std::string installation;  // Begin: the host path of the installation's system directory
+  bool moved = false;   // Delete
+  bool unmade = false;  // a Write that an Unmade record names
   uint32_t file = 0;
-  std::string host, dosName;
+  uint32_t mode = 0;    // Delete
+  uint64_t undoes = 0;  // Begin
   // Write: oldSize is the file's size before a write that lengthened it; for
   // a write inside the file it may be just the write's end.
   // Truncate: offset = new length, oldSize = old length.
   uint64_t offset = 0, oldSize = 0;
+  // Write: the bytes before and after. The other records keep their texts
+  // in the same two strings, named below: an undo holds a bulk repair's
+  // hundred thousand revisions in memory, and each costs what a write needs.
   std::string before, after;
-  std::string blob;                  // file name inside the journal directory
-  bool moved = false;
-  uint32_t mode = 0;
-  bool unmade = false;               // a Write that an Unmade record names
+
+  std::string& title() { return before; }  // Begin
+  const std::string& title() const { return before; }
+  std::string& installation() { return after; }  // Begin: the host path of the installation's system directory
+  const std::string& installation() const { return after; }
+  std::string& host() { return before; }  // File
+  const std::string& host() const { return before; }
+  std::string& dosName() { return after; }  // File
+  const std::string& dosName() const { return after; }
+  std::string& blob() { return before; }  // Truncate, Delete: a file name inside the journal directory
+  const std::string& blob() const { return before; }
 };
 
 bool IsChange(RecordType type);

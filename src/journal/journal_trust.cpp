@@ -48,10 +48,10 @@ bool SameHostPath(const std::string& a, const std::string& b) {
 // A file of the entry: its DOS name must lie on a drive of the running
 // installation and lead to the host file the entry names.
 bool InsideInstallation(const Journal::Record& file) {
-  if (file.host.empty() || file.host[0] != '/' || file.dosName.empty()) return false;
+  if (file.host().empty() || file.host()[0] != '/' || file.dosName().empty()) return false;
   int err = 0;
-  const std::string host = HostPath(file.dosName, &err);
-  return err == 0 && SameHostPath(host, file.host);
+  const std::string host = HostPath(file.dosName(), &err);
+  return err == 0 && SameHostPath(host, file.host());
 }
 
 }  // namespace
@@ -68,12 +68,14 @@ std::string DirectoryProblem() {
 
 std::string EntryProblem(const Entry& entry, uint64_t sequence) {
   if (entry.records.empty() || entry.records[0].type != Begin) return "it cannot be read";
-  if (entry.records[0].installation != InstallationKey()) return "it belongs to another installation";
+  if (entry.records[0].installation() != InstallationKey()) return "it belongs to another installation";
+  // A bulk repair's entry names thousands of files in a few directories.
+  const HostDirectoryCacheScope directories;
   for (const Record& r : entry.records) {
-    if (r.type == File && !InsideInstallation(r)) return "a file outside the installation: " + r.dosName;
+    if (r.type == File && !InsideInstallation(r)) return "a file outside the installation: " + r.dosName();
     const bool holdsBlob = r.type == Delete || (r.type == Truncate && r.offset < r.oldSize);
-    if (holdsBlob && !IsBlobOf(r.blob, sequence))
-      return "a file outside the journal: " + r.blob;
+    if (holdsBlob && !IsBlobOf(r.blob(), sequence))
+      return "a file outside the journal: " + r.blob();
   }
   return "";
 }

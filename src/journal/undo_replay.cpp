@@ -48,9 +48,9 @@ struct UndoFiles {
     return fd;
   }
   int OpenByHost(const Record& name) {
-    auto it = open.find(name.host);
+    auto it = open.find(name.host());
     if (it != open.end()) return it->second;
-    int fd = ::open(name.host.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    int fd = ::open(name.host().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
@@ -58,7 +58,7 @@ struct UndoFiles {
       return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    open[name.host] = fd;
+    open[name.host()] = fd;
     return fd;
   }
   void Forget(const std::string& host) {
@@ -72,7 +72,7 @@ struct UndoFiles {
 };
 
 bool WriteBytesAt(int fd, const std::string& bytes, uint64_t offset, const Record& name) {
-  if (bytes.empty() || JournalWrite(fd, offset, bytes.data(), bytes.size(), name.dosName, name.host)) return true;
+  if (bytes.empty() || JournalWrite(fd, offset, bytes.data(), bytes.size(), name.dosName(), name.host())) return true;
   return PWriteAll(fd, bytes.data(), bytes.size(), offset);
 }
 
@@ -110,7 +110,7 @@ Result UndoWrite(const Record& r, UndoFiles& files, Revision& outcome) {
     // still hold what the operation wrote (the revision's check, made when
     // its batch is); bytes that hold their old ones already count as
     // restored, anything else as changed by others.
-    if (JournalRevise(fd, r.offset, r.after.data(), r.before.data(), r.after.size(), name->dosName, name->host,
+    if (JournalRevise(fd, r.offset, r.after.data(), r.before.data(), r.after.size(), name->dosName(), name->host(),
                       &outcome))
       return Result::Waiting;
     return Of(ReviseHostBytes(fd, r.offset, r.after.data(), r.before.data(), r.after.size()));
@@ -124,7 +124,7 @@ Result UndoWrite(const Record& r, UndoFiles& files, Revision& outcome) {
   // Bytes someone appended behind the extension would be cut off with it.
   if (SizeOf(fd) > end) return Result::Skipped;
   if (!WriteBytesAt(fd, r.before, r.offset, *name)) return Result::Skipped;
-  JournalBeforeTruncate(fd, r.oldSize, name->dosName, name->host);
+  JournalBeforeTruncate(fd, r.oldSize, name->dosName(), name->host());
   return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Skipped;
 }
 
@@ -142,11 +142,11 @@ Result UndoTruncate(const Record& r, UndoFiles& files) {
     if (size != r.offset || !PReadUpTo(fd, tail, size_t(r.offset - r.oldSize), r.oldSize) ||
         tail.find_first_not_of('\0') != std::string::npos)
       return Result::Skipped;
-    JournalBeforeTruncate(fd, r.oldSize, name->dosName, name->host);
+    JournalBeforeTruncate(fd, r.oldSize, name->dosName(), name->host());
     return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Skipped;
   }
   std::string old;
-  const bool haveOld = ReadFileBytes(Journal::InJournal(r.blob), old) && old.size() == r.oldSize - r.offset;
+  const bool haveOld = ReadFileBytes(Journal::InJournal(r.blob()), old) && old.size() == r.oldSize - r.offset;
   if (size == r.offset) {
     if (!haveOld) return Result::Skipped;
     return WriteBytesAt(fd, old, r.offset, *name) ? Result::Restored : Result::Skipped;
@@ -161,10 +161,10 @@ Result UndoCreate(const Record& r, UndoFiles& files) {
   const Record* name = files.Name(r.file);
   if (!name) return Result::Skipped;
   struct stat st;
-  if (lstat(name->host.c_str(), &st) != 0) return errno == ENOENT ? Result::Restored : Result::Skipped;
+  if (lstat(name->host().c_str(), &st) != 0) return errno == ENOENT ? Result::Restored : Result::Skipped;
   if (!S_ISREG(st.st_mode) || st.st_size != 0) return Result::Skipped;
-  files.Forget(name->host);
-  if (!JournalDelete(name->host, name->dosName) && unlink(name->host.c_str()) != 0) return Result::Skipped;
+  files.Forget(name->host());
+  if (!JournalDelete(name->host(), name->dosName()) && unlink(name->host().c_str()) != 0) return Result::Skipped;
   return Result::Restored;
 }
 
@@ -182,23 +182,23 @@ bool CopyInto(const std::string& from, const std::string& to, uint32_t mode) {
 Result UndoDelete(const Record& r, UndoFiles& files) {
   const Record* name = files.Name(r.file);
   if (!name) return Result::Skipped;
-  const std::string blob = Journal::InJournal(r.blob);
+  const std::string blob = Journal::InJournal(r.blob());
   struct stat st;
-  const bool hostThere = lstat(name->host.c_str(), &st) == 0;
+  const bool hostThere = lstat(name->host().c_str(), &st) == 0;
   const bool blobThere = lstat(blob.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (hostThere) {
     // The delete never happened, or someone put the same file back.
     if (!blobThere) return Result::Restored;
     std::string a, b;
-    return ReadFileBytes(name->host, a) && ReadFileBytes(blob, b) && a == b ? Result::Restored : Result::Skipped;
+    return ReadFileBytes(name->host(), a) && ReadFileBytes(blob, b) && a == b ? Result::Restored : Result::Skipped;
   }
   if (!blobThere) return Result::Skipped;
-  JournalBeforeCreate(name->host, name->dosName);
-  if (rename(blob.c_str(), name->host.c_str()) == 0) {
-    chmod(name->host.c_str(), r.mode & 07777);
+  JournalBeforeCreate(name->host(), name->dosName());
+  if (rename(blob.c_str(), name->host().c_str()) == 0) {
+    chmod(name->host().c_str(), r.mode & 07777);
     return Result::Restored;
   }
-  return CopyInto(blob, name->host, r.mode) ? Result::Restored : Result::Skipped;
+  return CopyInto(blob, name->host(), r.mode) ? Result::Restored : Result::Skipped;
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ UndoOutcome ApplyUndo(const Entry& entry) {
   UndoFiles files;
   const std::vector<Record>& records = entry.records;
   for (const Record& r : records) {
-    if (r.type == Begin) outcome.title = r.title;
+    if (r.type == Begin) outcome.title = r.title();
     // An entry names its files 0, 1, 2...; a number past its records names
     // nothing (and must not size anything).
     if (r.type != File || r.file >= records.size()) continue;
@@ -261,7 +261,7 @@ UndoOutcome UndoOperation(const JournalOperation& op) {
   // An undo looks up each directory of its files once.
   const HostDirectoryCacheScope directories;
   const Journal::Entry entry = Journal::ReadEntry(target.sequence);
-  const std::string title = entry.records.empty() ? target.title : entry.records.front().title;
+  const std::string title = entry.records.empty() ? target.title : entry.records.front().title();
   if (const std::string what = Journal::EntryProblem(entry, target.sequence); !what.empty())
     throw OperationRefused("journal entry " + std::to_string(target.sequence) + " (" + title + ") refused: " + what);
   if (op.undoes != 0) DismissInterrupted(op.sequence);

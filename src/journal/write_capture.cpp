@@ -279,11 +279,11 @@ uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasI
   Journal::Record r;
   r.type = Journal::File;
   r.file = uint32_t(op.files.size());
-  r.host = host;
-  r.dosName = dosName;
+  r.host() = host;
+  r.dosName() = dosName;
   Append(r);
   op.byHost.emplace(host, r.file);
-  op.files.push_back({dev, ino, hasInode, std::move(r.host)});
+  op.files.push_back({dev, ino, hasInode, std::move(r.host())});
   if (hasInode) op.byInode[{dev, ino}] = r.file;
   return r.file;
 }
@@ -415,9 +415,9 @@ JournalWatcher Watcher;
 Journal::Record BeginRecord(const std::string& title, uint64_t undoes) {
   Journal::Record begin;
   begin.type = Journal::Begin;
-  begin.title = title;
+  begin.title() = title;
   begin.undoes = undoes;
-  begin.installation = Journal::InstallationKey();
+  begin.installation() = Journal::InstallationKey();
   return begin;
 }
 
@@ -711,7 +711,7 @@ void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosNam
   r.file = FileIndexOfFd(fd, uint64_t(st.st_dev), uint64_t(st.st_ino), dosName, host);
   r.offset = newLength;
   r.oldSize = size;
-  if (newLength < size) r.blob = CopyToBlob(fd, newLength, size);
+  if (newLength < size) r.blob() = CopyToBlob(fd, newLength, size);
   Append(r);
   ++op.changes;
   Flush();
@@ -733,7 +733,7 @@ void JournalBeforeCreate(const std::string& host, const std::string& dosName) {
     r.offset = 0;
     r.oldSize = uint64_t(st.st_size);
     try {
-      r.blob = CopyToBlob(fd, 0, r.oldSize);
+      r.blob() = CopyToBlob(fd, 0, r.oldSize);
     } catch (...) {
       close(fd);
       throw;
@@ -759,12 +759,12 @@ bool JournalDelete(const std::string& host, const std::string& dosName) {
   r.file = FileIndexOfHost(host, dosName);
   r.mode = uint32_t(st.st_mode & 07777);
   r.moved = true;
-  r.blob = Journal::BlobName(op.sequence, ++op.blobs);
+  r.blob() = Journal::BlobName(op.sequence, ++op.blobs);
   Append(r);
   ++op.changes;
   Flush();
   ChangeHook();
-  const std::string blob = Journal::InJournal(r.blob);
+  const std::string blob = Journal::InJournal(r.blob());
   bool moved = false;
   // Nothing is deleted that the journal has not safely taken: refused, the
   // file stays, and what the operation changed so far is put back.

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -148,6 +149,38 @@ Revision Made(const char* fresh, WindowRevision& r, char* writable, int fd) {
   return PWriteAll(fd, r.now + first, last - first, r.offset + first) ? Revision::Written : Revision::Failed;
 }
 
+// Maps the pages the revisions lie in writable ahead, a run of pages per
+// call: a page's first touch would otherwise cost a fault to read it and
+// another to write it. A page prefaulted for a revision that then finds
+// someone else's bytes is only marked dirty, its bytes unchanged. Where the
+// kernel cannot (too old, or the file is cut), the touches fault as before.
+void PrefaultWritable(char* window, uint64_t start, const WindowRevision* revisions, size_t count) {
+#ifdef MADV_POPULATE_WRITE
+  const uint64_t page = PageSize();
+  uint64_t runFrom = 0, runTo = 0;  // page-aligned, relative to `start`
+  auto populate = [&] {
+    if (runTo > runFrom) madvise(window + runFrom, size_t(runTo - runFrom), MADV_POPULATE_WRITE);
+  };
+  for (size_t k = 0; k < count; ++k) {
+    const uint64_t first = revisions[k].offset - start;
+    const uint64_t from = first - first % page;
+    const uint64_t last = first + revisions[k].length;
+    const uint64_t to = (last + page - 1) / page * page;
+    if (from <= runTo && to >= runFrom) {
+      runFrom = std::min(runFrom, from);
+      runTo = std::max(runTo, to);
+      continue;
+    }
+    populate();
+    runFrom = from;
+    runTo = to;
+  }
+  populate();
+#else
+  (void)window, (void)start, (void)revisions, (void)count;
+#endif
+}
+
 // The revisions from `done` on, in the mapped pages; `done` counts those made.
 void ReviseMapped(int fd, uint64_t from, uint64_t to, WindowRevision* revisions, size_t count, void (*before)(),
                   volatile size_t& done) {
@@ -164,6 +197,7 @@ void ReviseMapped(int fd, uint64_t from, uint64_t to, WindowRevision* revisions,
     }
   } unmap{mapped, length};
   char* window = static_cast<char*>(mapped);
+  PrefaultWritable(window, start, revisions + done, count - done);
   sigjmp_buf escape;
   if (sigsetjmp(escape, 0) != 0) return;
   BusEscape = &escape;

@@ -385,11 +385,11 @@ TEST_F(UndoTest, AnEntryOfAnotherInstallationIsNamedAndNotOffered) {
   FreshInstall();
   MakeHostDirs(JournalDirectory());
   Journal::Record begin, file, write;
-  begin.title = "MOVE AREA #1 to AREA #2";
-  begin.installation = "/srv/another-bbs";
+  begin.title() = "MOVE AREA #1 to AREA #2";
+  begin.installation() = "/srv/another-bbs";
   file.type = Journal::File;
-  file.host = Host(FilesEzy);
-  file.dosName = SampleDosDirectory(dir) + FilesEzy;
+  file.host() = Host(FilesEzy);
+  file.dosName() = SampleDosDirectory(dir) + FilesEzy;
   write.type = Journal::Write;
   write.oldSize = 128;
   write.before = std::string(128, 'x');

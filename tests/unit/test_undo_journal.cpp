@@ -639,15 +639,15 @@ TEST_F(UndoJournalTest, EntriesForFilesOutsideTheInstallationAreNotOfferedAndNam
   std::free(real);
   auto begin = [](const std::string& installation) {
     Journal::Record r;
-    r.title = "PLANTED";
-    r.installation = installation;
+    r.title() = "PLANTED";
+    r.installation() = installation;
     return r;
   };
   auto file = [](const std::string& host, const std::string& dos) {
     Journal::Record r;
     r.type = Journal::File;
-    r.host = host;
-    r.dosName = dos;
+    r.host() = host;
+    r.dosName() = dos;
     return r;
   };
   auto write = [] {
@@ -661,7 +661,7 @@ TEST_F(UndoJournalTest, EntriesForFilesOutsideTheInstallationAreNotOfferedAndNam
   auto deleted = [](const std::string& blob) {
     Journal::Record r;
     r.type = Journal::Delete;
-    r.blob = blob;
+    r.blob() = blob;
     r.mode = 0644;
     return r;
   };
