@@ -114,7 +114,7 @@ bool ReadHead(const std::string& path, Journal::Entry& head, uint64_t& size) {
   close(fd);
   if (!ok) return false;
   size = uint64_t(st.st_size);
-  head = Journal::Decode(bytes);
+  head = Journal::Decode(bytes, Journal::Keep::Names);
   return !head.records.empty() && head.records[0].type == Journal::Begin;
 }
 
@@ -135,7 +135,8 @@ std::set<uint64_t> UndoneSet(const std::vector<JournalOperation>& all) {
 // The candidate is read whole and checked; one that fails is still
 // returned, with the reason, so that the operator learns of it.
 void CheckCandidate(JournalOperation& op) {
-  const std::string what = Journal::EntryProblem(Journal::ReadEntry(op.sequence), op.sequence);
+  // What the entry names is all the check needs: its writes are left unread.
+  const std::string what = Journal::EntryProblem(Journal::ReadEntry(op.sequence, Journal::Keep::Names), op.sequence);
   if (!what.empty())
     op.problem = "journal entry " + std::to_string(op.sequence) + " (" + op.title + ") refused: " + what;
 }
@@ -194,7 +195,7 @@ void SyncDirectory(const std::string& dir) {
   close(fd);
 }
 
-Entry ReadEntry(uint64_t sequence) {
+Entry ReadEntry(uint64_t sequence, Keep keep) {
   for (const char* state : {"op", "ok", "cut"}) {
     int fd = open(EntryPath(sequence, state).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
@@ -202,7 +203,7 @@ Entry ReadEntry(uint64_t sequence) {
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && PReadUpTo(fd, bytes, size_t(st.st_size), 0);
     close(fd);
-    if (ok) return Decode(bytes);
+    if (ok) return Decode(bytes, keep);
   }
   return {};
 }

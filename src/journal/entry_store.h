@@ -46,7 +46,7 @@ int CreateEntry(uint64_t& sequence);
 bool RenameNoReplace(const std::string& from, const std::string& to);
 void SyncDirectory(const std::string& dir);
 // The entry `sequence` in any state, as far as it can be read.
-Entry ReadEntry(uint64_t sequence);
+Entry ReadEntry(uint64_t sequence, Keep keep = Keep::All);
 // Removes an entry and its blobs from the journal.
 void ForgetEntry(uint64_t sequence);
 // The oldest entries beyond the limits go.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -227,7 +228,7 @@ std::string EncodeCount(uint32_t changes) {
 
 bool IsChange(RecordType type) { return type == Write || type == Truncate || type == Create || type == Delete; }
 
-Entry Decode(const std::string& bytes) {
+Entry Decode(const std::string& bytes, Keep keep) {
   Entry entry;
   if (bytes.size() < sizeof Magic) return entry;
   size_t at = sizeof Magic;
@@ -243,7 +244,7 @@ Entry Decode(const std::string& bytes) {
   }
   std::vector<Record>& records = entry.records;
   // A bulk repair's entry is mostly revisions of a dozen bytes or so each.
-  records.reserve(std::min<size_t>(bytes.size() / 12 + 4, size_t(1) << 24));
+  if (keep == Keep::All) records.reserve(std::min<size_t>(bytes.size() / 12 + 4, size_t(1) << 24));
   // The bytes the entry's last Revise record gave, for those that repeat them.
   std::string lastBefore, lastAfter;
   // Where each change of the entry lies among its records.
@@ -320,7 +321,8 @@ Entry Decode(const std::string& bytes) {
         const uint64_t count = in.Varint();
         for (uint64_t k = 0; in.ok && k < count; ++k) {
           const uint64_t change = in.Varint();
-          if (change < changeAt.size() && records[changeAt[size_t(change)]].type == Write)
+          if (change < changeAt.size() && changeAt[size_t(change)] != SIZE_MAX &&
+              records[changeAt[size_t(change)]].type == Write)
             records[changeAt[size_t(change)]].unmade = true;
         }
         if (in.at != in.end) in.ok = false;
@@ -336,7 +338,13 @@ Entry Decode(const std::string& bytes) {
     }
     if (IsChange(r.type)) {
       ++entry.changes;
-      changeAt.push_back(records.size() - 1);
+      if (keep == Keep::Names && r.type == Write) {
+        // Counted, but neither kept nor named by what follows.
+        records.pop_back();
+        changeAt.push_back(SIZE_MAX);
+      } else {
+        changeAt.push_back(records.size() - 1);
+      }
     }
     at = bodyAt + size_t(length) + 4;
   }

@@ -90,8 +90,11 @@ struct Entry {
   // Changes the entry once held that cannot be read any more.
   uint32_t Lost() const { return counted && count > changes ? count - changes : 0; }
 };
+// What of an entry is kept: every record, or all but its writes (which are
+// still checked and counted), for a look at what an entry names.
+enum class Keep { All, Names };
 // A whole entry file (or its first part: a cut entry decodes as far as it goes).
-Entry Decode(const std::string& bytes);
+Entry Decode(const std::string& bytes, Keep keep = Keep::All);
 uint32_t Crc32(const void* data, size_t length, uint32_t crc = 0);
 
 // Entry and blob names: "<sequence>.<state>" and "<sequence>-<n>.blob".

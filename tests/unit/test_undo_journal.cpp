@@ -276,6 +276,37 @@ TEST(JournalFormat, RevisionsReadBackAsWritesAndUnmadeOnesAreMarked) {
   orphan += Journal::EncodeCount(1);
   Journal::EncodeRevision(0, 20, "xy", "zw", true, orphan);
   EXPECT_TRUE(Journal::Decode(orphan).records.empty());
+
+  // Read for what it names, an entry keeps its other records and counts its
+  // writes, and ends where the whole read ends: at the first damage.
+  std::string named(Journal::Magic, sizeof Journal::Magic);
+  named += Journal::EncodeCount(5);
+  Journal::Record file;
+  file.type = Journal::File;
+  file.file = 0;
+  file.host() = "/srv/bbs/FILES.EZY";
+  file.dosName() = "C:\\BBS\\FILES.EZY";
+  Journal::Encode(file, named);
+  Journal::EncodeRevision(0, 20, three, fifteen, false, named);
+  Journal::EncodeWrite(0, 40, 42, "ab", "cd", named);
+  Journal::EncodeUnmade({0, 1}, named);
+  Journal::Record create;
+  create.type = Journal::Create;
+  create.file = 0;
+  Journal::Encode(create, named);
+  Journal::EncodeRevision(0, 20, "xy", "zw", false, named);
+  named.back() ^= 1;  // the last revision torn
+  Journal::EncodeRevision(0, 148, "xy", "zw", false, named);
+  const Journal::Entry all = Journal::Decode(named), names = Journal::Decode(named, Journal::Keep::Names);
+  EXPECT_EQ(all.records.size(), 5u);
+  EXPECT_EQ(all.changes, 3u);
+  EXPECT_EQ(names.changes, 3u);
+  EXPECT_EQ(names.Lost(), 2u);
+  ASSERT_EQ(names.records.size(), 3u);
+  EXPECT_EQ(names.records[0].type, Journal::File);
+  EXPECT_EQ(names.records[0].dosName(), "C:\\BBS\\FILES.EZY");
+  EXPECT_EQ(names.records[1].type, Journal::Unmade);
+  EXPECT_EQ(names.records[2].type, Journal::Create);
 }
 
 TEST_F(UndoJournalTest, UndoGoesBackOneOperationAtATimeAndNeverRedoes) {
