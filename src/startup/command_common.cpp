@@ -19,6 +19,14 @@ bool IsNodeArgument(const std::string& a) {
 bool DiscoverForCommand(const char* command, const std::vector<std::string>& passOn, std::FILE* err) {
   CommandLine = passOn;
   const size_t linesBefore = ExitLines().size();
+  // A nightly job that waits for a node's lock says so in its log.
+  SetLockedFileNotice([&](const std::string& text) {
+    Complain(err, command, text);
+    std::fflush(err);
+  });
+  struct Restore {
+    ~Restore() { SetLockedFileNotice(nullptr); }
+  } restore;
   DiscoverInstallation();
   if (!FileBasePath().empty()) return true;
   for (size_t i = linesBefore; i < ExitLines().size(); ++i) Complain(err, command, ExitLines()[i]);

@@ -3,6 +3,7 @@
 #include "startup/discovery.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
@@ -30,6 +31,8 @@ ShortString EnvValue(const char* name) {
   return v ? Capped(v) : ShortString();
 }
 
+std::function<void(const std::string&)> LockedFileNotice;
+
 // A record file is read with one open, one read, one close. A file that
 // another program holds locked is waited for; any other failure, a file
 // that may not be read at all included, ends the program.
@@ -42,8 +45,13 @@ void ReadRecordFile(const ShortString& name, uint8_t* record, uint32_t size) {
     if (err != DosErr::AccessDenied || !LastOpenWasLocked())
       ThrowRunTimeError(err, "opening", name);
     if (!toldLocked) {
-      WriteCells(Capped(ShortString(Bullet) + "Waiting: " + name + " is locked by another program"));
-      WriteLn();
+      const std::string waiting = "Waiting: " + name + " is locked by another program";
+      if (LockedFileNotice) {
+        LockedFileNotice(waiting);
+      } else {
+        WriteCells(Capped(ShortString(Bullet) + waiting));
+        WriteLn();
+      }
       toldLocked = true;
     }
     PresentNow();
@@ -54,6 +62,8 @@ void ReadRecordFile(const ShortString& name, uint8_t* record, uint32_t size) {
 }
 
 }  // namespace
+
+void SetLockedFileNotice(std::function<void(const std::string&)> notice) { LockedFileNotice = std::move(notice); }
 
 uint8_t NodeFromText(const ShortString& text) {
   bool valid;

@@ -3,6 +3,7 @@
 // disagreement of each kind; every file's bytes compared after the report
 // (nothing written) and after each fix (only the bit or field it names).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <tuple>
 #include <vector>
 
@@ -678,6 +681,27 @@ TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
   EXPECT_NE(help.out.find("vardo check"), std::string::npos);
   RemoveTree(clean);
   RemoveTree(broken);
+}
+
+// A node holding CONSTANT.EZY locked makes the command wait, and say so on
+// its error output (a nightly job's log), not on a screen nobody sees.
+TEST_F(FileBaseCheckTest, CommandSaysWhatItWaitsFor) {
+  const int holder = open((dir + "/CONSTANT.EZY").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &fl), 0);
+  std::thread node([holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    close(holder);
+  });
+  const Outcome r = Check({});
+  node.join();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(r.out).size(), Expected().size());
+  EXPECT_NE(r.err.find("vardo check: Waiting: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("CONSTANT.EZY is locked by another program\n"), std::string::npos) << r.err;
 }
 
 }  // namespace
