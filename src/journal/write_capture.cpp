@@ -37,7 +37,7 @@ void (*JournalChangeHook)() = nullptr;
 namespace {
 
 // A batch is made when it holds this many revisions or bytes, or is this old.
-constexpr size_t BatchWrites = 1024;
+constexpr size_t BatchWrites = 4096;
 // Revisions of one file that lie within this many bytes are made as one
 // window when the batch is made.
 constexpr uint64_t FreshReadWindow = 64 * 1024;
