@@ -184,37 +184,12 @@ class FileBaseCheckTest : public ::testing::Test {
   }
 
   // `vardo check` in this process: exit status, standard output and error.
-  struct Outcome {
-    int status;
-    std::string out, err;
-  };
-  Outcome Check(const std::vector<std::string>& args) {
-    ResetGlobalState();
-    setenv("EZY", dir.c_str(), 1);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = RunCheckCommand(args, out, err);
-    auto all = [](std::FILE* f) {
-      std::string s;
-      std::rewind(f);
-      for (int c; (c = std::fgetc(f)) != EOF;) s.push_back(char(c));
-      std::fclose(f);
-      return s;
-    };
-    return {status, all(out), all(err)};
-  }
+  using Outcome = CommandOutcome;
+  Outcome Check(const std::vector<std::string>& args) { return RunCommandOn(dir, RunCheckCommand, args); }
 
   // The whole program on scripted keys; -1 when it still waited for a key.
   int Run(const std::string& keys, std::vector<std::function<std::string()>> steps = {}) {
-    ResetGlobalState();
-    UseHeadlessBackend();
-    setenv("EZY", dir.c_str(), 1);
-    ScriptKeys(keys, std::move(steps));
-    try {
-      return RunVardo(BuildDir() + "/vardo", {});
-    } catch (const KeyScriptExhausted&) {
-      return -1;
-    }
+    return RunProgramOn(dir, keys, std::move(steps));
   }
 
   FileHeaderRecord Header(int area, int entry) const {

@@ -158,40 +158,14 @@ class FindDuplicatesTest : public ::testing::Test {
     ASSERT_EQ(symlink(Host("D2/COPYX.EXE").c_str(), Host("D3/SYMLNK.EXE").c_str()), 0);
   }
 
-  struct Outcome {
-    int status;
-    std::string out, err;
-  };
-  Outcome Command(int (*run)(const std::vector<std::string>&, std::FILE*, std::FILE*),
-                  const std::vector<std::string>& args) {
-    ResetGlobalState();
-    setenv("EZY", dir.c_str(), 1);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = run(args, out, err);
-    auto all = [](std::FILE* f) {
-      std::string s;
-      std::rewind(f);
-      for (int c; (c = std::fgetc(f)) != EOF;) s.push_back(char(c));
-      std::fclose(f);
-      return s;
-    };
-    return {status, all(out), all(err)};
-  }
+  using Outcome = CommandOutcome;
+  Outcome Command(CommandEntry run, const std::vector<std::string>& args) { return RunCommandOn(dir, run, args); }
   Outcome Find(const std::vector<std::string>& args) { return Command(RunFindCommand, args); }
   Outcome Duplicates(const std::vector<std::string>& args) { return Command(RunDuplicatesCommand, args); }
 
   // The whole program on scripted keys; -1 when it still waited for a key.
   int Run(const std::string& keys, std::vector<std::function<std::string()>> steps = {}) {
-    ResetGlobalState();
-    UseHeadlessBackend();
-    setenv("EZY", dir.c_str(), 1);
-    ScriptKeys(keys, std::move(steps));
-    try {
-      return RunVardo(BuildDir() + "/vardo", {});
-    } catch (const KeyScriptExhausted&) {
-      return -1;
-    }
+    return RunProgramOn(dir, keys, std::move(steps));
   }
 };
 
@@ -293,14 +267,8 @@ TEST_F(FindDuplicatesTest, OutputFormsExitStatusAndNothingWritten) {
   }
   // No installation: an error, not "nothing found".
   const std::string empty = MakeTempDir();
-  ResetGlobalState();
-  setenv("EZY", empty.c_str(), 1);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  EXPECT_EQ(RunFindCommand({"*"}, out, err), 2);
-  EXPECT_EQ(RunDuplicatesCommand({}, out, err), 2);
-  std::fclose(out);
-  std::fclose(err);
+  EXPECT_EQ(RunCommandOn(empty, RunFindCommand, {"*"}).status, 2);
+  EXPECT_EQ(RunCommandOn(empty, RunDuplicatesCommand, {}).status, 2);
   RemoveTree(empty);
   EXPECT_EQ(SnapshotDifference(before, TakeSnapshot(dir)), "");
 }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/terminal.h"
 #include "platform/key_script.h"
 #include "screen/screen_ops.h"
 #include "startup/discovery.h"
@@ -206,4 +207,32 @@ void ScriptKeys(const std::string& first, std::vector<std::function<std::string(
   };
   Chain::From(std::make_shared<std::vector<std::function<std::string()>>>(std::move(steps)), 0);
   PushKeys(first);
+}
+
+int RunProgramOn(const std::string& dir, const std::string& keys, std::vector<std::function<std::string()>> steps) {
+  ResetGlobalState();
+  UseHeadlessBackend();
+  setenv("EZY", dir.c_str(), 1);
+  ScriptKeys(keys, std::move(steps));
+  try {
+    return RunVardo(BuildDir() + "/vardo", {});
+  } catch (const KeyScriptExhausted&) {
+    return -1;
+  }
+}
+
+CommandOutcome RunCommandOn(const std::string& dir, CommandEntry run, const std::vector<std::string>& args) {
+  ResetGlobalState();
+  setenv("EZY", dir.c_str(), 1);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = run(args, out, err);
+  auto all = [](std::FILE* f) {
+    std::string s;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) s.push_back(char(c));
+    std::fclose(f);
+    return s;
+  };
+  return {status, all(out), all(err)};
 }

@@ -1,5 +1,6 @@
 // Small helpers the tests share: temporary directories and host files.
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,3 +37,18 @@ void StartProgramOn(const std::string& dir, bool plover, const std::string& prog
 // files "while the operator reads") and gives the next keys; a step with no
 // keys hands straight on to the next.
 void ScriptKeys(const std::string& first, std::vector<std::function<std::string()>> steps);
+
+// The whole program on the installation in `dir` (EZY) with the headless
+// screen, on keys in steps as ScriptKeys takes them: its exit code, or -1
+// when it still waited for a key after the last one.
+int RunProgramOn(const std::string& dir, const std::string& keys,
+                 std::vector<std::function<std::string()>> steps = {});
+
+// A command (`vardo check`, `find`, `duplicates`) run in this process on the
+// installation in `dir`: its exit status, standard output and error.
+struct CommandOutcome {
+  int status;
+  std::string out, err;
+};
+using CommandEntry = int (*)(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+CommandOutcome RunCommandOn(const std::string& dir, CommandEntry run, const std::vector<std::string>& args);
