@@ -63,15 +63,6 @@ struct Reader {
     ok = false;
     return 0;
   }
-  std::string Raw(uint64_t n) {
-    if (!ok || end - at < n) {
-      ok = false;
-      return {};
-    }
-    std::string r = s.substr(at, size_t(n));
-    at += size_t(n);
-    return r;
-  }
   std::string Bytes() {
     uint64_t n = Int(4);
     if (!ok || end - at < n) {

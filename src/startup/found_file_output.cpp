@@ -33,39 +33,13 @@ void AppendFoundFile(std::string& out, bool json, const FoundFileFields& f) {
   line.End();
 }
 
-const std::string& FoundFilePrinter::AreaName(uint16_t area) {
-  if (areaNames_.size() < scan_.Areas().size() + 1) {
-    areaNames_.resize(scan_.Areas().size() + 1);
-    areaKnown_.resize(scan_.Areas().size() + 1);
-  }
-  if (area >= areaNames_.size()) return areaNames_[0];
-  if (!areaKnown_[area] && area > 0) {
-    areaNames_[area] = scan_.Areas()[area - 1].areaName();
-    areaKnown_[area] = true;
-  }
-  return areaNames_[area];
-}
-
-// The text of the path record the entry names; empty for a path that is none.
-const std::string& FoundFilePrinter::PathText(uint16_t path) {
-  if (pathTexts_.size() < scan_.Paths().size() + 1) {
-    pathTexts_.resize(scan_.Paths().size() + 1);
-    pathKnown_.resize(scan_.Paths().size() + 1);
-  }
-  if (path >= pathTexts_.size()) return pathTexts_[0];
-  if (!pathKnown_[path] && path > 0) {
-    pathTexts_[path] = scan_.Paths()[path - 1].pathText();
-    pathKnown_[path] = true;
-  }
-  return pathTexts_[path];
-}
-
 void FoundFilePrinter::Print(std::string& out, const FoundFile& f, uint32_t group) {
   FoundFileFields fields;
   fields.area = f.area;
-  fields.areaName = AreaName(f.area);
+  fields.areaName = areaNames_.Of(scan_.Areas(), f.area, [](const auto& r) { return r.areaName(); });
   fields.file = f.Name();
-  fields.path = PathText(f.pathNumber);
+  // Empty for a path that is none.
+  fields.path = pathTexts_.Of(scan_.Paths(), f.pathNumber, [](const auto& r) { return r.pathText(); });
   fields.size = f.size;
   fields.date = f.date;
   fields.group = group;

@@ -32,10 +32,26 @@ class FoundFilePrinter {
   void Print(std::string& out, const FoundFile& f, uint32_t group = 0);
 
  private:
-  const std::string& AreaName(uint16_t area);
-  const std::string& PathText(uint16_t path);
+  // The text of record n (from 1) of a table, read out of the record the
+  // first time it is asked for; "" for 0 or a number past the table.
+  struct TextCache {
+    std::vector<std::string> text;
+    std::vector<bool> known;
+    template <typename Records, typename Read>
+    const std::string& Of(const Records& records, uint16_t n, Read read) {
+      if (text.size() < records.size() + 1) {
+        text.resize(records.size() + 1);
+        known.resize(records.size() + 1);
+      }
+      if (n >= text.size()) return text[0];
+      if (!known[n] && n > 0) {
+        text[n] = read(records[n - 1]);
+        known[n] = true;
+      }
+      return text[n];
+    }
+  };
   const FileBaseScan& scan_;
   bool json_;
-  std::vector<std::string> areaNames_, pathTexts_;
-  std::vector<bool> areaKnown_, pathKnown_;
+  TextCache areaNames_, pathTexts_;
 };
