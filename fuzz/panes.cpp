@@ -49,6 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Root;                           // the installation
+std::string StateHome;                      // its journal (XDG_STATE_HOME)
 std::map<std::string, std::string> Pristine;  // relative path -> bytes, as written
 std::vector<std::string> DataFiles;         // what the input may change, in a fixed order
 
@@ -324,7 +325,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Names the program looks for that the sample leaves out.
   for (const char* extra : {"FILEBASE/AREA1/FLH00007.BBS", "FILEBASE/AREA1/FLT00007.BBS", "MSGBASE/AREA1/MH00005.BBS"})
     if (!Pristine.count(extra)) DataFiles.push_back(extra);
-  std::atexit([] { fs::remove_all(Root); });
+  // The journal of what the runs change stays beside the installation, not
+  // in the home directory of whoever runs the fuzzer.
+  char state[] = "/tmp/vardo-fuzz-state-XXXXXX";
+  if (!mkdtemp(state)) std::abort();
+  StateHome = state;
+  setenv("XDG_STATE_HOME", state, 1);
+  std::atexit([] {
+    fs::remove_all(Root);
+    fs::remove_all(StateHome);
+  });
   UseHeadlessBackend();
   return 0;
 }
