@@ -74,10 +74,6 @@ std::string MoveTitle(const Pane& a, const Pane& o) {
   return "MOVE " + Entry(a) + " to " + Entry(o);
 }
 
-std::string Fit(const std::string& text, size_t width) {
-  return text.size() <= width ? text : text.substr(0, width);
-}
-
 void WaitForKeyPress() {
   WaitForKey();
 }
@@ -208,7 +204,8 @@ void UndoNewestOperation() {
     return;
   }
   ClearStatusArea();
-  WriteAt(20, 4, Fit("undo " + op.title + "? Y/N", StatusWidth));
+  // A long title wraps: the question at its end must stay in sight.
+  WriteWrapped("undo " + op.title + "? Y/N", 4, 7);
   WaitForKey();
   const uint8_t key = ReadKey();
   ClearStatusArea();
@@ -222,8 +219,7 @@ void UndoNewestOperation() {
   }
   ReopenPanes();
   ClearStatusArea();
-  WriteAt(20, 4, Fit((outcome.lost ? "undone in part: " : "undone: ") + outcome.title, StatusWidth));
-  uint8_t row = 5;
+  uint8_t row = WriteWrapped((outcome.lost ? "undone in part: " : "undone: ") + outcome.title, 4, 5);
   if (outcome.lost > 0) WriteAt(20, row++, DamagedEntryLine(outcome.lost));
   if (outcome.skipped > 0)
     WriteAt(20, row, NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");

@@ -261,6 +261,20 @@ TEST_F(UndoTest, EachOperationIsTitledWithWhatItChanged) {
   }
 }
 
+// A title longer than the status row wraps onto the next: the question
+// and its Y/N stay in sight.
+TEST_F(UndoTest, ALongTitleWrapsAndKeepsTheQuestion) {
+  Install();
+  FileHeaderRecord first;
+  std::memcpy(first.data(), before.at(HeaderFileOf(2)).data(), FileHeaderRecord::size);
+  const std::string uploader = first.uploader();
+  const std::string to = "Operator of the Night Shift Nodes";
+  ASSERT_EQ(Run(Tools + Repeat(Down, 3) + Enter + uploader + "\r" + to + "\r" + Esc + Esc), 0);
+  std::string asked;
+  ASSERT_EQ(RunLooking(FM + "U", [&] { asked = StatusText(); }, "N" + Quit), 0);
+  EXPECT_EQ(asked, "undo CHANGE UPLOADER NAMES: " + UpperCase(uploader) + " to " + to + "? Y/N");
+}
+
 // The file system refuses to move an erased area's lists into the journal
 // (a bind mount does so whatever its device number): they are copied in
 // before they go, and U brings them back; when the copy fails too, F8 is
