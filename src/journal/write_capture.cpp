@@ -652,12 +652,6 @@ void JournalMakeRevisions() {
   if (op.on) Flush();
 }
 
-bool JournalRevisionsWaitIn(int fd, uint64_t offset, uint64_t length) {
-  if (op.pending.empty()) return false;
-  uint64_t dev = 0, ino = 0;
-  return !InodeOf(fd, dev, ino) || PendingOverlaps(dev, ino, offset, length);
-}
-
 void JournalOpened(int fd, uint64_t dev, uint64_t ino) {
   if (!op.on) return;
   KnowFd(fd, dev, ino);

@@ -31,8 +31,6 @@ bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, si
                    const std::string& dosName, const std::string& host = "", Revision* outcome = nullptr);
 // Makes every waiting revision now (its records synced first).
 void JournalMakeRevisions();
-// Whether waiting revisions lie in [offset, offset + length) of `fd`.
-bool JournalRevisionsWaitIn(int fd, uint64_t offset, uint64_t length);
 // Before a read or size query through `fd`: waiting changes it could see are made first.
 void JournalBeforeAccess(int fd, uint64_t offset, uint64_t length);
 // After a read through `fd` (just after JournalBeforeAccess): the bytes it
