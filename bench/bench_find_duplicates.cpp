@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.h"
-#include "platform/terminal.h"
+#include "terminal/key_script.h"
+#include "terminal/terminal.h"
 #include "sample_writer.h"
 #include "screen/screen_ops.h"
 #include "startup/discovery.h"

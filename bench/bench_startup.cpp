@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "terminal/key_script.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
 #include "sample_writer.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"

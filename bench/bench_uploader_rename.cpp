@@ -9,8 +9,8 @@
 //
 // Each run renames there and back, so the base stays as it was.
 #include "bulk_base.h"
-#include "platform/key_script.h"
-#include "platform/keyboard.h"
+#include "terminal/key_script.h"
+#include "terminal/keyboard.h"
 #include "screen/screen_ops.h"
 #include "tools/tools.h"
 

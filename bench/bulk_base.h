@@ -25,8 +25,8 @@
 
 #include "bbsdata/records.h"
 #include "journal/undo_journal.h"
-#include "platform/drives.h"
-#include "platform/terminal.h"
+#include "dos/drives.h"
+#include "terminal/terminal.h"
 #include "sample_writer.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "managers/managers.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
 #include "sample_writer.h"
 #include "screen/screen_ops.h"
 #include "startup/discovery.h"

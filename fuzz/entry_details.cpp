@@ -11,7 +11,7 @@
 
 #include "fuzz_check.h"
 #include "panes/entry_details.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 
 namespace {
 

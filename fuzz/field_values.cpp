@@ -18,10 +18,10 @@
 #include "editor/field_loader.h"
 #include "editor/record_display.h"
 #include "fuzz_check.h"
-#include "platform/dos_error.h"
-#include "platform/drives.h"
-#include "platform/video.h"
-#include "screen/text_helpers.h"
+#include "dos/dos_error.h"
+#include "dos/drives.h"
+#include "terminal/video.h"
+#include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
 
 namespace {

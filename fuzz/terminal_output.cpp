@@ -24,9 +24,9 @@
 #include <thread>
 
 #include "fuzz_check.h"
-#include "platform/cp437.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "terminal/cp437.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 #include "terminal_emulator.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Closes a file left open when a run-time error passes through; the normal
 // path closes explicitly, so a close error there still reaches the caller.
 #pragma once
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 
 struct ClosingGuard {
   DosFile& f;

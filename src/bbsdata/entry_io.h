@@ -4,7 +4,7 @@
 // a free entry, and writing there first fills the gap with free records.
 #pragma once
 #include <cstdint>
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 
 // True when the record lies within the file's whole records.
 bool EntryInFile(const DosFile& f, uint64_t index);

@@ -11,10 +11,10 @@
 #include "bbsdata/file_names.h"
 #include "bbsdata/installation.h"
 #include "bbsdata/record_blocks.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "screen/text_helpers.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

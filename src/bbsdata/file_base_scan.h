@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bbsdata/records.h"
-#include "platform/dir_listing.h"
-#include "screen/short_string.h"
+#include "dos/dir_listing.h"
+#include "dos/short_string.h"
 
 // Why a path number does not lead to a directory.
 enum class PathProblem : uint8_t {

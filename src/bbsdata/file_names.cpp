@@ -1,7 +1,7 @@
 // Names of the per-area file lists and message headers.
 #include "bbsdata/file_names.h"
 
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 constexpr size_t ConfigRecordSize = 6144;
 constexpr size_t ConstantRecordSize = 1609;

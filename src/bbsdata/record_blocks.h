@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 
 // Reads up to `count` whole records from record `first` on into `into`
 // (room for `count` records); what no whole record filled (past the end of

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 template <size_t Size>
 struct RecordBytes {

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "bbsdata/closing_guard.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "screen/text_helpers.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

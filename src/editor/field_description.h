@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 enum FieldType : uint8_t {
   ReadOnlyText = 1,

@@ -1,10 +1,10 @@
 // Field-description files lie beside the program and are only ever read.
 #include "editor/field_loader.h"
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "platform/video.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
+#include "terminal/video.h"
 #include "bbsdata/installation.h"
 
 std::vector<FieldDescriptor> LoadFieldDescriptionFile(const ShortString& name) {

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 #include "editor/field_description.h"
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 // The descriptors of ProgramDir + name, in file order (at most 256). A file
 // that cannot be opened ends the program quietly with "file not found

@@ -1,8 +1,8 @@
 // The value text of every field type, the flag texts and the flag label table.
 #include "editor/record_display.h"
 
-#include "platform/video.h"
-#include "screen/text_helpers.h"
+#include "terminal/video.h"
+#include "dos/text_helpers.h"
 
 const char* const FlagLabelTable[FlagLabelRows][8] = {
     {"Checked", "No-KIll", "Offline", "N/A", "Private", "Deleted", "N/A", "N/A"},

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include "editor/field_description.h"
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 constexpr int FlagLabelRows = 9;
 // Label b of a row names bit b of a flag byte.

@@ -20,9 +20,9 @@
 #include <map>
 #include <set>
 
-#include "platform/host_io.h"
+#include "dos/host_io.h"
 #include "journal/write_capture.h"
-#include "platform/read_only_mode.h"
+#include "dos/read_only_mode.h"
 
 namespace {
 

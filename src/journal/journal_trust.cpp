@@ -11,7 +11,7 @@
 #include <string>
 
 #include "journal/entry_store.h"
-#include "platform/drives.h"
+#include "dos/drives.h"
 
 namespace {
 

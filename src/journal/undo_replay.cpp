@@ -20,8 +20,8 @@
 #include "journal/entry_store.h"
 #include "journal/undo_journal.h"
 #include "journal/write_capture.h"
-#include "platform/drives.h"
-#include "platform/host_io.h"
+#include "dos/drives.h"
+#include "dos/host_io.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include "journal/entry_store.h"
 #include "journal/journal_change_hook.h"
 #include "journal/undo_journal.h"
-#include "platform/dos_error.h"
-#include "platform/fault_injection.h"
-#include "platform/file_changes.h"
-#include "platform/host_io.h"
-#include "platform/read_only_mode.h"
+#include "dos/dos_error.h"
+#include "dos/fault_injection.h"
+#include "dos/file_changes.h"
+#include "dos/host_io.h"
+#include "dos/read_only_mode.h"
 
 void (*JournalChangeHook)() = nullptr;
 

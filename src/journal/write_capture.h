@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host_io.h"
+#include "dos/host_io.h"
 
 // Makes the journal the file layer's watcher (done at every start of an
 // installation's journal and of an operation; more calls change nothing).

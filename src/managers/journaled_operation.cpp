@@ -7,14 +7,14 @@
 
 #include "bbsdata/records.h"
 #include "panes/pane_open.h"
-#include "platform/drives.h"
+#include "dos/drives.h"
 #include "panes/page_listing.h"
-#include "platform/keyboard.h"
-#include "platform/read_only_mode.h"
+#include "terminal/keyboard.h"
+#include "dos/read_only_mode.h"
 #include "journal/undo_journal.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "panes/cursor_bar.h"
 
 namespace {

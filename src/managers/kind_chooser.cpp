@@ -2,11 +2,11 @@
 #include "managers/kind_chooser.h"
 
 #include "panes/pane.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
 #include "screen/list_mouse.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "panes/pane_open.h"
 #include "panes/entry_details.h"
 #include "panes/pane_movement.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "terminal/key_decoder.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
 #include "screen/key_legend.h"
 #include "screen/screen_ops.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "panes/page_listing.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "bbsdata/records.h"
 #include "panes/entry_details.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "panes/page_listing.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 #include "screen/help_pages.h"
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 enum PaneKind : uint8_t {
   None = 0,

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "screen/screen_ops.h"
 
 namespace {

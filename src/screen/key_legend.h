@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mouse_event.h"
+#include "terminal/mouse_event.h"
 
 constexpr uint8_t LegendRow = 25;
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // window of at most 60 columns that scrolls sideways over longer texts.
 #pragma once
 #include <cstdint>
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 // Edits a line at the current cursor position in the current colours.
 // Enter returns the text typed, Esc the initial text. At most maxLen

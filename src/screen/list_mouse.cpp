@@ -1,7 +1,7 @@
 // Mouse events on a list turned into the cursor keys of that list.
 #include "screen/list_mouse.h"
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/mouse_event.h"
+#include "terminal/mouse_event.h"
 
 struct MouseList {
   uint8_t x1 = 1, x2 = 1;  // its columns

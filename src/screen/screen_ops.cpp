@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 void SetCursorVisible(bool on) { HideCursor(!on); }
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-#include "platform/video.h"
-#include "screen/short_string.h"
+#include "terminal/video.h"
+#include "dos/short_string.h"
 
 using ScreenImage = std::array<uint8_t, VideoBytes>;
 

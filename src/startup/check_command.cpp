@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "journal/undo_journal.h"
-#include "platform/dos_error.h"
-#include "platform/read_only_mode.h"
+#include "dos/dos_error.h"
+#include "dos/read_only_mode.h"
 #include "startup/command_common.h"
 #include "startup/command_output.h"
 #include "tools/file_base_check.h"

@@ -1,11 +1,12 @@
 // The commands' common parts: discovery, messages, progress.
 #include "startup/command_common.h"
+#include "startup/exit_lines.h"
 
 #include <unistd.h>
 
 #include "bbsdata/installation.h"
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "terminal/cp437.h"
+#include "terminal/terminal.h"
 #include "startup/discovery.h"
 
 void Complain(std::FILE* err, const char* command, const std::string& text) {

@@ -5,7 +5,7 @@
 #include <array>
 #include <charconv>
 
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 
 namespace {
 

@@ -1,18 +1,19 @@
 // Finding the BBS installation: system path, node number and the two
 // configuration records, read while the BBS nodes keep them open.
 #include "startup/discovery.h"
+#include "startup/exit_lines.h"
 
 #include <cstdlib>
 #include <utility>
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
 #include "journal/undo_journal.h"
-#include "platform/video.h"
-#include "screen/text_helpers.h"
+#include "terminal/video.h"
+#include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
 
 namespace {

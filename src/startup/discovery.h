@@ -1,6 +1,6 @@
 // Finding the BBS installation: system path, node number, CONFIG and CONSTANT.
 #pragma once
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 #include <functional>
 #include <string>

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos_error.h"
+#include "dos/dos_error.h"
 #include "startup/command_common.h"
 #include "startup/found_file_output.h"
 #include "tools/duplicate_files.h"

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/dos_error.h"
+#include "terminal/cp437.h"
+#include "dos/dos_error.h"
 #include "startup/command_common.h"
 #include "startup/found_file_output.h"
 #include "tools/file_find.h"

@@ -1,7 +1,7 @@
 // One found file as a line of the find and duplicates commands.
 #include "startup/found_file_output.h"
 
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "startup/command_output.h"
 
 std::string IsoDate(uint16_t packed) {

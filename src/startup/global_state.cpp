@@ -3,20 +3,23 @@
 #include "startup/global_state.h"
 
 #include "panes/pane.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
-#include "platform/keyboard.h"
-#include "platform/read_only_mode.h"
+#include "dos/drives.h"
+#include "dos/fault_injection.h"
+#include "terminal/keyboard.h"
+#include "dos/read_only_mode.h"
 #include "journal/undo_journal.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 #include "bbsdata/installation.h"
+
+void InstallKeyReadHook() { SetKeyReadHook(ForgetHostDirectories); }
 
 void ResetGlobalState() {
   ResetInstallationState();
   ResetPanes();
   ResetCrt();
   ResetKeyboard();
+  InstallKeyReadHook();
   ResetDriveMappings();
   ResetFaultInjection();
   ResetJournal();

@@ -2,3 +2,8 @@
 // programs in one process).
 #pragma once
 void ResetGlobalState();
+
+// Sets the hooks through which the layers below reach upward: after every
+// key the drives' directory cache is emptied, since the operator may have
+// changed files meanwhile. The program's start and ResetGlobalState call it.
+void InstallKeyReadHook();

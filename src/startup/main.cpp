@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/dos_error.h"
-#include "platform/mouse_mode.h"
-#include "platform/read_only_mode.h"
-#include "platform/terminal.h"
+#include "terminal/cp437.h"
+#include "startup/exit_lines.h"
+#include "dos/dos_error.h"
+#include "terminal/mouse_mode.h"
+#include "dos/read_only_mode.h"
+#include "terminal/terminal.h"
 #include "startup/check_command.h"
 #include "startup/duplicates_command.h"
 #include "startup/find_command.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/read_only_mode.h"
+#include "terminal/keyboard.h"
+#include "dos/read_only_mode.h"
 #include "journal/undo_journal.h"
 #include "managers/journaled_operation.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "startup/startup.h"
 
 namespace {

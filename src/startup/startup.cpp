@@ -6,17 +6,18 @@
 #include "managers/managers.h"
 #include "tools/tools.h"
 #include "panes/pane.h"
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 #include "screen/key_legend.h"
 #include "screen/list_mouse.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "startup/discovery.h"
 #include "bbsdata/installation.h"
 #include "startup/recovery_prompt.h"
+#include "startup/global_state.h"
 
 const char* const ClosingLine = "VARDO extended.version v0.07 - the file base stays in order. Goodbye.";
 
@@ -135,6 +136,7 @@ void RestoreExitScreen() {
 }
 
 int RunVardo(const std::string& programPath, const std::vector<std::string>& args) {
+  InstallKeyReadHook();
   CommandLine = args;
   TextAttr(0x07);
   {

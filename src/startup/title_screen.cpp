@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "screen/key_legend.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "startup/startup.h"
 
 const char* const MainMenuItems[4] = {"  FILE-MANAGER", "MESSAGE-MANAGER", " PROT/USER/APPL",

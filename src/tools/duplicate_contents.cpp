@@ -8,8 +8,8 @@
 #include <numeric>
 #include <optional>
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
 
 namespace {
 

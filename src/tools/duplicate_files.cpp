@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

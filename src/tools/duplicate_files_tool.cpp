@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bbsdata/file_base_scan.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "tools/duplicate_files.h"
 #include "tools/found_file.h"
 #include "tools/output_window.h"

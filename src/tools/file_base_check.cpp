@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "bbsdata/file_names.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "screen/text_helpers.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

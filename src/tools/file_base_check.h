@@ -8,7 +8,7 @@
 
 #include "bbsdata/file_base_scan.h"
 #include "bbsdata/records.h"
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 enum class FindingKind : uint8_t {
   Missing,     // a listed file is not in its path's directory

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "managers/journaled_operation.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "tools/file_base_check.h"
 #include "tools/file_base_fixes.h"
 #include "tools/output_window.h"

@@ -12,10 +12,10 @@
 #include "bbsdata/installation.h"
 #include "bbsdata/records.h"
 #include "journal/undo_journal.h"
-#include "platform/dir_listing.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "screen/text_helpers.h"
+#include "dos/dir_listing.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/text_helpers.h"
 #include "tools/record_revision.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 #include "tools/file_base_check.h"
 
 enum class CheckFix : uint8_t {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bbsdata/file_names.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bbsdata/file_base_scan.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 #include "screen/line_edit.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "tools/file_find.h"
 #include "tools/find_match.h"
 #include "tools/found_file.h"

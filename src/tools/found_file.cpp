@@ -2,7 +2,7 @@
 #include "tools/found_file.h"
 
 #include "panes/entry_details.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 ShortString FoundFileLine(const FoundFile& f, const ShortString& areaName) {
   ShortString size = GroupedNumber(f.size);

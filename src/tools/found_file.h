@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "bbsdata/records.h"
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 // Trivial, so that a block of a million is allocated without being cleared first.
 struct FoundFile {

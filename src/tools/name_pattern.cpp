@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/wildcard.h"
+#include "dos/wildcard.h"
 
 namespace {
 

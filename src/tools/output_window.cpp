@@ -4,8 +4,8 @@
 #include "tools/output_window.h"
 
 #include "panes/pane.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 // Writes text as the newest line at the bottom of the right pane's list
 // area, which scrolls up (a text wider than the area continues on the next

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 
 // Hands a copy of `seen` (record `index` as the tool read it) to revise,
 // which changes it and returns true, or returns false when the record does

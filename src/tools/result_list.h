@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 // A file list entry a result names.
 struct ResultEntry {

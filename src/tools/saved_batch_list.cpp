@@ -1,10 +1,10 @@
 // #10: the add-on's saved download batch, listed four entries at a time in
 // the status area. The file alone decides whether there is anything to list.
 #include "bbsdata/record_bytes.h"
-#include "platform/dos_file.h"
-#include "platform/keyboard.h"
+#include "dos/dos_file.h"
+#include "terminal/keyboard.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
 #include "tools/tools.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "bbsdata/records.h"
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 // The FIXING-TOOLS menu of the main menu.
 void ToolsMenu();

@@ -8,7 +8,7 @@
 #include "transfer/transfer.h"
 #include "panes/page_listing.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "panes/cursor_bar.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "bbsdata/records.h"
 #include "transfer/reference_repairs.h"
 #include "bbsdata/whole_file.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 void CopyFileHeaders(uint16_t source, uint16_t target) {
   // Creating the target first would empty the source.

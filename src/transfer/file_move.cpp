@@ -8,8 +8,8 @@
 #include "bbsdata/entry_io.h"
 #include "bbsdata/records.h"
 #include "panes/pane.h"
-#include "platform/dos_error.h"
-#include "screen/text_helpers.h"
+#include "dos/dos_error.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "transfer/reference_repairs.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "transfer/transfer_screen.h"
 #include "bbsdata/whole_file.h"
 #include "transfer/transfer.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "transfer/reference_repairs.h"
-#include "platform/dos_error.h"
-#include "platform/keyboard.h"
+#include "dos/dos_error.h"
+#include "terminal/keyboard.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
 
 namespace {

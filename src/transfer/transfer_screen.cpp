@@ -2,9 +2,9 @@
 #include "transfer/transfer_screen.h"
 
 #include "panes/page_listing.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "panes/cursor_bar.h"
 
 void WriteProgressLine(uint8_t row, const char* first, int32_t from, const char* second, int32_t to) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "journal/undo_journal.h"
-#include "platform/read_only_mode.h"
+#include "dos/read_only_mode.h"
 #include "startup/startup.h"
 #include "transfer_fixture.h"
 

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "managers/managers.h"
-#include "platform/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "terminal/key_script.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
 #include "sample_writer.h"
 #include "screen/screen_ops.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
 #include "bbsdata/installation.h"

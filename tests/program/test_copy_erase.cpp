@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bbsdata/records.h"
-#include "platform/fault_injection.h"
-#include "screen/text_helpers.h"
+#include "dos/fault_injection.h"
+#include "dos/text_helpers.h"
 
 #include "transfer_fixture.h"
 

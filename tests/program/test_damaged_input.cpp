@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "file_base_snapshot.h"
-#include "platform/dos_error.h"
-#include "platform/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "dos/dos_error.h"
+#include "terminal/key_script.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
 #include "sample_writer.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"

@@ -14,8 +14,8 @@
 #include "manager_run.h"
 #include "managers/managers.h"
 #include "panes/pane.h"
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
+#include "terminal/headless_backend.h"
+#include "terminal/key_script.h"
 #include "tools/tools.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "bbsdata/records.h"
 #include "move_model.h"
-#include "platform/fault_injection.h"
-#include "screen/text_helpers.h"
+#include "dos/fault_injection.h"
+#include "dos/text_helpers.h"
 #include "transfer_fixture.h"
 
 namespace {

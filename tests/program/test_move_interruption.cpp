@@ -10,7 +10,7 @@
 
 #include "interruption_states.h"
 #include "move_model.h"
-#include "platform/fault_injection.h"
+#include "dos/fault_injection.h"
 #include "transfer_fixture.h"
 
 namespace {

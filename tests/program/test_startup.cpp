@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_error.h"
-#include "platform/drives.h"
-#include "platform/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "dos/dos_error.h"
+#include "startup/exit_lines.h"
+#include "dos/drives.h"
+#include "terminal/key_script.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 #include "sample_writer.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"

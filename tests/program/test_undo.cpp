@@ -13,14 +13,14 @@
 #include <string>
 
 #include "managers/managers.h"
-#include "platform/read_only_mode.h"
+#include "dos/read_only_mode.h"
 #include "journal/journal_change_hook.h"
 #include "journal/journal_format.h"
 #include "journal/undo_journal.h"
 #include "bbsdata/records.h"
-#include "platform/fault_injection.h"
+#include "dos/fault_injection.h"
 #include "move_model.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
 #include "journal_run.h"
 

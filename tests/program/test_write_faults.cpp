@@ -18,8 +18,8 @@
 #include "move_model.h"
 #include "editor/record_editor.h"
 #include "managers/journaled_operation.h"
-#include "platform/fault_injection.h"
-#include "screen/text_helpers.h"
+#include "dos/fault_injection.h"
+#include "dos/text_helpers.h"
 #include "tools/tools.h"
 #include "transfer_fixture.h"
 

@@ -15,13 +15,13 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/terminal.h"
-#include "platform/key_script.h"
+#include "terminal/terminal.h"
+#include "terminal/key_script.h"
 #include "screen/screen_ops.h"
 #include "startup/discovery.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 
 std::string TempRoot() {
   // Not TMPDIR: the sample's DOS paths must stay short enough for its records.

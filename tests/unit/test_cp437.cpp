@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 
 TEST(Cp437, SpotChecks) {
   const std::pair<uint8_t, char32_t> cases[] = {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dir_listing.h"
-#include "platform/dos_error.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
+#include "dos/dir_listing.h"
+#include "dos/dos_error.h"
+#include "dos/drives.h"
+#include "dos/fault_injection.h"
 #include "test_support.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/drives.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
 #include "test_support.h"
 
 namespace {

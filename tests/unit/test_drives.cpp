@@ -5,10 +5,11 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/drives.h"
-#include "platform/key_script.h"
-#include "platform/keyboard.h"
+#include "dos/drives.h"
+#include "terminal/key_script.h"
+#include "terminal/keyboard.h"
 #include "test_support.h"
+#include "startup/global_state.h"
 
 namespace {
 
@@ -204,7 +205,9 @@ TEST_F(DrivesTest, DirectoriesAreKeptOnlyForAStretchOfWork) {
   ASSERT_EQ(rename((root + "/Ezy").c_str(), (root + "/EZY").c_str()), 0);
   BeginHostDirectoryCache();
   EXPECT_EQ(HostPath(dos), root + "/EZY/Files/flh00001.bbs");
-  // Renamed while the operator is asked something: seen after the key.
+  // Renamed while the operator is asked something: seen after the key, through
+  // the hook start-up sets.
+  InstallKeyReadHook();
   ASSERT_EQ(rename((root + "/EZY").c_str(), (root + "/ezy").c_str()), 0);
   PushKeys("y");
   ReadKey();

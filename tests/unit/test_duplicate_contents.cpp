@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
+#include "dos/drives.h"
+#include "dos/fault_injection.h"
 #include "test_support.h"
 #include "tools/duplicate_contents.h"
 

@@ -8,7 +8,7 @@
 
 #include "bbsdata/records.h"
 #include "panes/entry_details.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 #include "startup/global_state.h"
 
 namespace {

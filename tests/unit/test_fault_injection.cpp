@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
+#include "dos/fault_injection.h"
 #include "test_support.h"
 
 namespace {

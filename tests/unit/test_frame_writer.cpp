@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/frame_writer.h"
-#include "platform/video.h"
+#include "terminal/frame_writer.h"
+#include "terminal/video.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "panes/pane.h"
-#include "platform/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "terminal/key_script.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
 #include "screen/help_pages.h"
 #include "screen/screen_ops.h"
 #include "startup/global_state.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_io.h"
+#include "dos/host_io.h"
 #include "test_support.h"
 
 namespace {

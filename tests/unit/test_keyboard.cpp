@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/key_script.h"
-#include "platform/headless_backend.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_mode.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "terminal/key_script.h"
+#include "terminal/headless_backend.h"
+#include "terminal/keyboard.h"
+#include "terminal/mouse_mode.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 
 namespace {
 

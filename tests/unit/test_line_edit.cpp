@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/key_script.h"
-#include "platform/headless_backend.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "terminal/key_script.h"
+#include "terminal/headless_backend.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 #include "screen/line_edit.h"
 #include "startup/global_state.h"
 

@@ -8,7 +8,7 @@
 
 #include "bbsdata/record_blocks.h"
 #include "bbsdata/record_bytes.h"
-#include "platform/drives.h"
+#include "dos/drives.h"
 #include "test_support.h"
 
 namespace {

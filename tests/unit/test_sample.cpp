@@ -16,7 +16,7 @@
 
 #include "bbsdata/file_names.h"
 #include "bbsdata/records.h"
-#include "platform/drives.h"
+#include "dos/drives.h"
 #include "sample_writer.h"
 #include "bbsdata/installation.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "panes/pane.h"
-#include "platform/video.h"
+#include "terminal/video.h"
 #include "screen/screen_ops.h"
 #include "startup/global_state.h"
 #include "panes/cursor_bar.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 
 TEST(TerminalLive, ShowsGlyphsAndDeliversKeys) {
   const char* logPath = std::getenv("VARDO_LIVE_KEYLOG");

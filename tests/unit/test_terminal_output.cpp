@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 
 namespace {
 

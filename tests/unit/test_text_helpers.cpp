@@ -1,7 +1,7 @@
 // The text, number, bit and date helpers, case by case.
 #include <gtest/gtest.h>
 
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "bbsdata/records.h"
 #include "panes/pane.h"
-#include "platform/dos_file.h"
-#include "platform/video.h"
+#include "dos/dos_file.h"
+#include "terminal/video.h"
 #include "sample_writer.h"
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 #include "startup/global_state.h"
 #include "test_support.h"
 #include "tools/output_window.h"

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
+#include "dos/fault_injection.h"
 #include "journal/journal_format.h"
-#include "platform/read_only_mode.h"
+#include "dos/read_only_mode.h"
 #include "journal/journal_change_hook.h"
 #include "journal/undo_journal.h"
 #include "startup/global_state.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/video.h"
+#include "terminal/video.h"
 
 namespace {
 

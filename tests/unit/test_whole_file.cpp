@@ -12,8 +12,8 @@
 #include <string>
 
 #include "bbsdata/whole_file.h"
-#include "platform/dos_error.h"
-#include "platform/drives.h"
+#include "dos/dos_error.h"
+#include "dos/drives.h"
 #include "test_support.h"
 
 namespace {

@@ -2,15 +2,15 @@
 // stream, and its mouse reports into mouse events kept apart from the keys.
 // Sequences are recognised by their structure (CSI, SS3, the modifier
 // parameters and the rxvt suffixes), never by terminfo key names.
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 
-#include "platform/cp437.h"
-#include "platform/video.h"
+#include "terminal/cp437.h"
+#include "terminal/video.h"
 
 namespace {
 

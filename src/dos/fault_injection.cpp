@@ -1,6 +1,6 @@
 // The test-only failure point of the file layer: counters per operation kind
 // and at most one armed fault and one armed crash.
-#include "platform/fault_injection.h"
+#include "dos/fault_injection.h"
 
 #include <unistd.h>
 

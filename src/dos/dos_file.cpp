@@ -1,5 +1,5 @@
 // DOS-style files on the host: open modes, sharing locks, positioned record I/O.
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,12 +10,12 @@
 #include <ctime>
 #include <limits>
 
-#include "platform/dos_error.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
-#include "platform/file_changes.h"
-#include "platform/host_io.h"
-#include "platform/read_only_mode.h"
+#include "dos/dos_error.h"
+#include "dos/drives.h"
+#include "dos/fault_injection.h"
+#include "dos/file_changes.h"
+#include "dos/host_io.h"
+#include "dos/read_only_mode.h"
 
 namespace {
 

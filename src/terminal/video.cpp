@@ -1,5 +1,5 @@
 // The PC colour text screen and the CRT-unit output model on top of it.
-#include "platform/video.h"
+#include "terminal/video.h"
 
 #include <cstring>
 

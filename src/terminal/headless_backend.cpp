@@ -1,9 +1,9 @@
 // The headless screen: keeps what it was last shown, for the tests to read.
-#include "platform/headless_backend.h"
+#include "terminal/headless_backend.h"
 
 #include <vector>
 
-#include "platform/video.h"
+#include "terminal/video.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 ScreenBackend& TheHeadlessBackend();
 // Empties its frame copy and present count.

@@ -1,5 +1,5 @@
 // The mouse switch and where it comes from.
-#include "platform/mouse_mode.h"
+#include "terminal/mouse_mode.h"
 
 #include <cstdlib>
 #include <cstring>

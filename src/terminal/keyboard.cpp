@@ -1,8 +1,8 @@
 // The DOS keyboard on a terminal: a queue of DOS bytes filled by the key
 // decoder, with the pastes and mouse events at their places among them; the
 // key wait, and the presenting of the screen around it.
-#include "platform/keyboard.h"
-#include "platform/key_script.h"
+#include "terminal/keyboard.h"
+#include "terminal/key_script.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +11,10 @@
 #include <limits>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "platform/key_decoder.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "dos/dos_file.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 
 namespace {
 
@@ -35,6 +34,7 @@ std::deque<Input> Queue;
 KeyDecoder Decoder;
 int64_t LastPresentMs = Never;
 std::function<void()> DryHook;
+std::function<void()> KeyReadHook;
 
 int64_t NowMs() {
   using namespace std::chrono;
@@ -154,7 +154,7 @@ uint8_t ReadKey() {
   while (!KeyPressed()) WaitForInput();
   uint8_t b = Queue.front().byte;
   Queue.pop_front();
-  ForgetHostDirectories();
+  if (KeyReadHook) KeyReadHook();
   return b;
 }
 
@@ -256,6 +256,8 @@ void PushTerminalBytesAt(const std::string& raw, int64_t atMs) { Feed(raw, atMs)
 void PushPaste(const std::string& text) { EnqueuePaste(text); }
 
 void OnKeyScriptDry(std::function<void()> hook) { DryHook = std::move(hook); }
+
+void SetKeyReadHook(std::function<void()> hook) { KeyReadHook = std::move(hook); }
 
 void ResetKeyboard() {
   Queue.clear();

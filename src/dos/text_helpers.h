@@ -1,7 +1,7 @@
 // Text, number, bit, conversion, file and date helpers shared by every screen.
 #pragma once
 #include <cstdint>
-#include "screen/short_string.h"
+#include "dos/short_string.h"
 
 ShortString PadRight(const ShortString& s, uint8_t w);
 ShortString PadLeft(const ShortString& s, uint8_t w);

@@ -1,5 +1,5 @@
 // The read-only switch and where it comes from.
-#include "platform/read_only_mode.h"
+#include "dos/read_only_mode.h"
 
 #include <cstdlib>
 #include <cstring>

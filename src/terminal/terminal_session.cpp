@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/curses_screen.h"
-#include "platform/headless_backend.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_mode.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "terminal/curses_screen.h"
+#include "terminal/headless_backend.h"
+#include "terminal/keyboard.h"
+#include "terminal/mouse_mode.h"
+#include "terminal/terminal.h"
+#include "terminal/video.h"
 
 namespace {
 
@@ -71,7 +71,6 @@ struct Session {
   std::string clearOnExit;
 };
 Session S;
-std::vector<std::string> ExitLineList;
 ScreenBackend* Active = nullptr;
 
 void AsyncRestore() {
@@ -456,8 +455,3 @@ void ForceFullRepaint() { CursesForceFull(); }
 
 bool TerminalHangupPending() { return S.active && (GotHup || S.inputEnded); }
 
-void RememberExitLine(const std::string& line) { ExitLineList.push_back(line); }
-
-const std::vector<std::string>& ExitLines() { return ExitLineList; }
-
-void ResetExitLines() { ExitLineList.clear(); }

@@ -6,7 +6,7 @@
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
-#include "platform/curses_screen.h"
+#include "terminal/curses_screen.h"
 
 #include <curses.h>
 #include <term.h>
@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_writer.h"
-#include "platform/video.h"
+#include "terminal/frame_writer.h"
+#include "terminal/video.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The one watcher of file changes.
-#include "platform/file_changes.h"
+#include "dos/file_changes.h"
 
 namespace {
 FileChangeWatcher NoWatcher;

@@ -1,5 +1,5 @@
 // Code page 437: the IBM PC video glyph of every byte, and the way back for typed text.
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 
 #include <algorithm>
 #include <array>

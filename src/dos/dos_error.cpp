@@ -1,5 +1,5 @@
 // DOS error numbers from host errors, and the run-time error that ends the program.
-#include "platform/dos_error.h"
+#include "dos/dos_error.h"
 
 #include <cerrno>
 #include <utility>

@@ -1,5 +1,5 @@
 // The DOS wildcard match shared by directory search and the find tool.
-#include "platform/wildcard.h"
+#include "dos/wildcard.h"
 
 #include <cstddef>
 

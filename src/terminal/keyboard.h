@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/mouse_event.h"
+#include "terminal/mouse_event.h"
 
 // True when a byte is ready; never blocks (polls the terminal without waiting).
 bool KeyPressed();
@@ -70,6 +70,11 @@ void WaitForInputOrMouse();
 // Chooses the decoder's terminal family from TERM and the lone-Esc delay from
 // ESCDELAY (milliseconds; 50 when unset). The terminal session calls it.
 void ConfigureKeyboard(const char* term, const char* escDelay);
+
+// Called after every key ReadKey returns: whatever the operator did before
+// the key (files copied in from another window) must be seen after it, so
+// start-up empties the drives' directory cache here. Stays set over ResetKeyboard.
+void SetKeyReadHook(std::function<void()> hook);
 
 // Empties every queue (pending bytes, paste, decoder state); tests call it between runs.
 void ResetKeyboard();

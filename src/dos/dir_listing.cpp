@@ -1,6 +1,6 @@
 // Whole-directory listings: one read of the directory, kinds from the
 // directory entries themselves, a hashed lookup that ignores letter case.
-#include "platform/dir_listing.h"
+#include "dos/dir_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/dos_error.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
+#include "dos/dos_error.h"
+#include "dos/drives.h"
+#include "dos/fault_injection.h"
 
 namespace {
 

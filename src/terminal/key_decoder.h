@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mouse_event.h"
+#include "terminal/mouse_event.h"
 
 // The few codes on which terminals disagree: ESC[23~ is F11 to xterm and
 // Shift-F1 to rxvt; the Linux console numbers shifted F-keys from ESC[25~.

@@ -1,6 +1,6 @@
 // DOS drive letters mapped onto host directories, path expansion and the
 // case-insensitive lookup that turns a DOS path into a host path.
-#include "platform/drives.h"
+#include "dos/drives.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/dos_error.h"
-#include "platform/path_parts.h"
+#include "dos/dos_error.h"
+#include "dos/path_parts.h"
 
 namespace {
 

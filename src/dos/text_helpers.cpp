@@ -1,9 +1,9 @@
 // Text, number, bit, conversion, file and date helpers.
-#include "screen/text_helpers.h"
+#include "dos/text_helpers.h"
 
 #include <cstring>
 
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 
 ShortString PadRight(const ShortString& s, uint8_t w) {
   if (s.size() >= w) return s.substr(0, w);

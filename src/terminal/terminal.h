@@ -43,10 +43,3 @@ size_t TerminalBytesWritten();
 void ForceFullRepaint();
 // The terminal hung up (SIGHUP or end of input); the key wait ends the program quietly.
 bool TerminalHangupPending();
-
-// Lines printed to the normal screen when the program ends (discovery messages).
-void RememberExitLine(const std::string& line);
-const std::vector<std::string>& ExitLines();
-
-// Forgets the remembered exit lines (tests).
-void ResetExitLines();

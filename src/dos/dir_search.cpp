@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/wildcard.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/drives.h"
-#include "platform/fault_injection.h"
-#include "platform/path_parts.h"
+#include "dos/wildcard.h"
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+#include "dos/drives.h"
+#include "dos/fault_injection.h"
+#include "dos/path_parts.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Frames of cells as terminal bytes: the changed runs of each row, the
 // attributes where they change, the glyphs from the CP437 table.
-#include "platform/frame_writer.h"
+#include "terminal/frame_writer.h"
 
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/video.h"
+#include "terminal/cp437.h"
+#include "terminal/video.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Positioned host I/O and the confirmed change of a byte range.
-#include "platform/host_io.h"
+#include "dos/host_io.h"
 
 #include <signal.h>
 #include <setjmp.h>
