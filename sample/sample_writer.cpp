@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bbsdata/records.h"
+#include "sample_archive.h"
 
 namespace fs = std::filesystem;
 
@@ -544,6 +545,10 @@ constexpr int FreeFileGroup = 5;
 // Unlisted files: the writer's own names always carry digits.
 constexpr const char* UnlistedUpload = "NEWUPLD.ZIP";
 constexpr const char* UnlistedFile = "UNLISTED.ZIP";
+constexpr const char* UnlistedDescription =
+    "UNLISTED v1.0 - a file put here from the\r\n"
+    "Linux side, with its own FILE_ID.DIZ\r\n"
+    "\x1A";
 
 constexpr uint8_t OfflineBit = 0x04;  // of a file-list entry
 
@@ -914,7 +919,13 @@ void PlantInPaths(const Layout& L, std::vector<SamplePlantedFinding>& planted) {
   const std::pair<int, const char*> unlisted[] = {{1, UnlistedUpload}, {PlantFileArea, UnlistedFile}};
   for (const auto& [path, name] : unlisted) {
     if (!PathHasDirectory(L, path)) continue;
-    WriteSparseFile(L.Host(PathDirectory(path, L.o.fileAreas) + name), 48213);
+    const std::string host = L.Host(PathDirectory(path, L.o.fileAreas) + name);
+    // The one in its area's own path is a real archive that brings its description along.
+    if (path == PlantFileArea)
+      WriteHostFile(host, SampleArchive({{"FILE_ID.DIZ", UnlistedDescription},
+                                         {"UNLISTED.TXT", "Nothing here is listed anywhere yet.\r\n"}}));
+    else
+      WriteSparseFile(host, 48213);
     SamplePlantedFinding f;
     f.kind = SampleFindingKind::Extra;
     f.path = path;

@@ -190,6 +190,13 @@ void Encode(const Record& r, std::string& out) {
     case Create:
       PutU32(out, r.file);
       break;
+    case Instead:
+      PutU32(out, r.file);
+      PutU64(out, r.offset);
+      PutU64(out, r.undoes);
+      PutBytes(out, r.before);
+      PutBytes(out, r.after);
+      break;
     case Delete:
       PutU32(out, r.file);
       PutBytes(out, r.blob());
@@ -277,6 +284,14 @@ Entry Decode(const std::string& bytes, Keep keep) {
         break;
       case Create:
         r.file = uint32_t(in.Int(4));
+        break;
+      case Instead:
+        r.file = uint32_t(in.Int(4));
+        r.offset = in.Int(8);
+        r.undoes = in.Int(8);
+        r.before = in.Bytes();
+        r.after = in.Bytes();
+        if (r.before.size() != r.after.size()) in.ok = false;
         break;
       case Delete:
         r.file = uint32_t(in.Int(4));

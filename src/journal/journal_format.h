@@ -34,6 +34,11 @@ enum RecordType : uint8_t {
   // else by then, or what they were to hold already), by their number among
   // the entry's changes: an undo leaves them alone.
   Unmade = 'N',
+  // What an undo changes instead when it cannot cut off the bytes a change
+  // appended (someone wrote behind them since): file, offset, the number of
+  // that change among the entry's changes, the bytes as the operation left
+  // them and the bytes to put there (none: the appended bytes stay).
+  Instead = 'I',
 };
 
 struct Record {
@@ -42,7 +47,7 @@ struct Record {
   bool unmade = false;  // a Write that an Unmade record names
   uint32_t file = 0;
   uint32_t mode = 0;    // Delete
-  uint64_t undoes = 0;  // Begin
+  uint64_t undoes = 0;  // Begin; Instead: the number of the change it stands in for
   // Write: oldSize is the file's size before a write that lengthened it; for
   // a write inside the file it may be just the write's end.
   // Truncate: offset = new length, oldSize = old length.

@@ -81,6 +81,9 @@ struct UndoOutcome {
   uint32_t restored = 0;
   uint32_t skipped = 0;  // changed by someone else since, left alone
   uint32_t lost = 0;     // in a damaged entry, beyond the damage: not undone
+  // Appends that could not be cut off (someone wrote behind them since) and
+  // got the change their operation named instead (an entry marked deleted).
+  uint32_t instead = 0;
 };
 // Undoes an operation (or finishes an interrupted undo) as an operation of its
 // own, journaled like any other. Throws OperationRefused as BeginOperation

@@ -128,6 +128,21 @@ Result UndoWrite(const Record& r, UndoFiles& files, Revision& outcome) {
   return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Skipped;
 }
 
+// The change an operation named for an append that cannot be cut off:
+// made as a revision, only while its bytes still hold what the operation
+// left there.
+Result UndoInstead(const Record& r, UndoFiles& files, Revision& outcome) {
+  if (r.after.empty()) return Result::Restored;
+  const Record* name = files.Name(r.file);
+  if (!name) return Result::Skipped;
+  const int fd = files.Open(*name);
+  if (fd < 0) return Result::Skipped;
+  if (JournalRevise(fd, r.offset, r.before.data(), r.after.data(), r.after.size(), name->dosName(), name->host(),
+                    &outcome))
+    return Result::Waiting;
+  return Of(ReviseHostBytes(fd, r.offset, r.before.data(), r.after.data(), r.after.size()));
+}
+
 Result UndoTruncate(const Record& r, UndoFiles& files) {
   const Record* name = files.Name(r.file);
   if (!name) return Result::Skipped;
@@ -218,16 +233,36 @@ UndoOutcome ApplyUndo(const Entry& entry) {
     if (r.file >= files.names.size()) files.names.resize(size_t(r.file) + 1, nullptr);
     files.names[r.file] = &r;
   }
+  // The changes named for appends that cannot be cut off, by the record of their append.
+  std::map<size_t, const Record*> insteadOf;
+  std::vector<size_t> changeAt;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
+    if (IsChange(r.type)) changeAt.push_back(i);
+    if (r.type != Instead || r.undoes >= changeAt.size()) continue;
+    const Record& change = records[changeAt[size_t(r.undoes)]];
+    const bool appended = change.type == Write && change.oldSize < change.offset + change.after.size();
+    if (appended) insteadOf[changeAt[size_t(r.undoes)]] = &r;
+  }
   // What became of the revisions left to the journal's batch, one per record.
   std::vector<Revision> made(records.size(), Revision::Changed);
   std::vector<size_t> waiting;
+  std::vector<bool> isInstead(records.size(), false);
   for (size_t i = records.size(); i-- > 0;) {
     const Record& r = records[i];
     // A revision the operation never made has nothing to put back.
     if (r.unmade) continue;
     Result result;
     switch (r.type) {
-      case Write: result = UndoWrite(r, files, made[i]); break;
+      case Write:
+        result = UndoWrite(r, files, made[i]);
+        if (auto alt = insteadOf.find(i); result == Result::Skipped && alt != insteadOf.end()) {
+          // Appended bytes that stay are no one else's change, and not counted as one.
+          if (alt->second->after.empty()) continue;
+          result = UndoInstead(*alt->second, files, made[i]);
+          isInstead[i] = true;
+        }
+        break;
       case Truncate: result = UndoTruncate(r, files); break;
       case Create: result = UndoCreate(r, files); break;
       case Delete: result = UndoDelete(r, files); break;
@@ -237,11 +272,12 @@ UndoOutcome ApplyUndo(const Entry& entry) {
       waiting.push_back(i);
       continue;
     }
-    ++(result == Result::Restored ? outcome.restored : outcome.skipped);
+    ++(result == Result::Skipped ? outcome.skipped : isInstead[i] ? outcome.instead : outcome.restored);
   }
   if (!waiting.empty()) {
     JournalMakeRevisions();
-    for (size_t i : waiting) ++(Of(made[i]) == Result::Restored ? outcome.restored : outcome.skipped);
+    for (size_t i : waiting)
+      ++(Of(made[i]) == Result::Skipped ? outcome.skipped : isInstead[i] ? outcome.instead : outcome.restored);
   }
   outcome.lost = entry.Lost();
   return outcome;

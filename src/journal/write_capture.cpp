@@ -648,6 +648,23 @@ bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, si
   return true;
 }
 
+void JournalInsteadOfLast(int fd, uint64_t offset, const void* old, const void* now, size_t length,
+                          const std::string& dosName, const std::string& host) {
+  if (!op.on || op.changes == 0) return;
+  uint64_t dev = 0, ino = 0;
+  if (!InodeOf(fd, dev, ino)) return;
+  Journal::Record r;
+  r.type = Journal::Instead;
+  r.file = FileIndexOfFd(fd, dev, ino, dosName, host);
+  r.offset = offset;
+  r.undoes = op.changes - 1;
+  r.before.assign(static_cast<const char*>(old), length);
+  r.after.assign(static_cast<const char*>(now), length);
+  // Synced with the next change or the operation's end: an undo that does
+  // not find it leaves the appended bytes alone, as without it.
+  Append(r);
+}
+
 void JournalMakeRevisions() {
   if (op.on) Flush();
 }

@@ -29,6 +29,13 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
 // then: JournalMakeRevisions makes them all).
 bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length,
                    const std::string& dosName, const std::string& host = "", Revision* outcome = nullptr);
+// For the undo: should it find bytes behind those that the operation's
+// newest change appended through `fd` (so that it cannot cut them off), it
+// changes [offset, offset + length) from `old` to `now` instead, on the
+// condition a revision has; with length 0 it leaves the appended bytes
+// where they are. Nothing when no operation runs or none has changed anything.
+void JournalInsteadOfLast(int fd, uint64_t offset, const void* old, const void* now, size_t length,
+                          const std::string& dosName, const std::string& host = "");
 // Makes every waiting revision now (its records synced first).
 void JournalMakeRevisions();
 // Before a read or size query through `fd`: waiting changes it could see are made first.

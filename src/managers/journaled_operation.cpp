@@ -155,6 +155,11 @@ std::string EntryOperationTitle(EntryOperation what, const Pane& a, const Pane& 
   return "";
 }
 
+std::string InsteadLine(uint32_t entries) {
+  return NumberText(int32_t(entries)) + (entries == 1 ? " entry marked deleted: the BBS wrote behind it"
+                                                     : " entries marked deleted: the BBS wrote behind them");
+}
+
 std::string DamagedEntryLine(uint32_t lost) {
   return "journal entry damaged: " + NumberText(int32_t(lost)) + (lost == 1 ? " change" : " changes") +
          " not undone";
@@ -222,6 +227,7 @@ void UndoNewestOperation() {
   uint8_t row = WriteWrapped((outcome.lost ? "undone in part: " : "undone: ") + outcome.title, 4, 5);
   if (outcome.lost > 0) WriteAt(20, row++, DamagedEntryLine(outcome.lost));
   if (outcome.skipped > 0)
-    WriteAt(20, row, NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
+    WriteAt(20, row++, NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
+  if (outcome.instead > 0 && row <= 7) WriteAt(20, row, InsteadLine(outcome.instead));
   WaitForKeyPress();
 }

@@ -3,6 +3,7 @@
 // journaled operation, and the exit status of a linter.
 #include "startup/check_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,7 +17,7 @@
 
 const char* const CheckUsage =
     "Usage: vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
-    "                   [--read-only] [-N<node>]\n"
+    "                   [--adopt] [--remove-missing] [--read-only] [-N<node>]\n"
     "\n"
     "Holds every file list of the file base against the disk and prints one\n"
     "finding a line: kind, area number, area name, file, path, detail, separated\n"
@@ -27,6 +28,13 @@ const char* const CheckUsage =
     "  --mark-offline   set the offline bit of every MISSING entry\n"
     "  --clear-offline  clear it on every BACK entry\n"
     "  --fix-sizes      set the size of every SIZE entry to the size on disk\n"
+    "  --adopt          list every EXTRA file in the first area whose own path is\n"
+    "                   its directory: its name in upper case, its size and date,\n"
+    "                   arrived today, uploaded by the sysop, described by the\n"
+    "                   FILE_ID.DIZ or DESC.SDI of its archive (EXTRA files with\n"
+    "                   NOT A DOS NAME or NO AREA FOR THIS DIRECTORY stay)\n"
+    "  --remove-missing take every MISSING entry out of its list, as F8 does\n"
+    "                   (not with --mark-offline)\n"
     "  --read-only      refuse the fixes (as VARDO_READ_ONLY=1)\n"
     "\n"
     "The fixes of one run are one operation of the undo journal (U in the\n"
@@ -48,6 +56,8 @@ bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::st
     else if (a == "--mark-offline") line.fixes.push_back(CheckFix::MarkOffline);
     else if (a == "--clear-offline") line.fixes.push_back(CheckFix::ClearOffline);
     else if (a == "--fix-sizes") line.fixes.push_back(CheckFix::SetSizes);
+    else if (a == "--adopt") line.fixes.push_back(CheckFix::Adopt);
+    else if (a == "--remove-missing") line.fixes.push_back(CheckFix::RemoveMissing);
     else if (a == "--read-only") continue;
     else if (IsNodeArgument(a)) line.passOn.push_back(a);
     else {
@@ -56,6 +66,10 @@ bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::st
     }
   }
   return true;
+}
+
+bool Asks(const CheckCommandLine& line, CheckFix fix) {
+  return std::find(line.fixes.begin(), line.fixes.end(), fix) != line.fixes.end();
 }
 
 void LineOf(std::string& out, const FindingFields& f, bool json) {
@@ -77,7 +91,7 @@ void Complain(std::FILE* err, const std::string& text) { Complain(err, "check", 
 bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, std::FILE* err) {
   std::string title;
   for (CheckFix fix : fixes) {
-    const size_t count = report.Count(FixedKind(fix));
+    const size_t count = FixCount(report, fix);
     if (count > 0) title += (title.empty() ? "CHECK: " : ", ") + FixTitle(fix, count);
   }
   if (title.empty()) return true;
@@ -85,12 +99,13 @@ bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, std::FIL
   try {
     BeginOperation(title);
     for (CheckFix fix : fixes) {
-      const size_t count = report.Count(FixedKind(fix));
+      const size_t count = FixCount(report, fix);
       if (count == 0) continue;
       const FixOutcome o = ApplyCheckFix(report, fix);
       std::string line = FixTitle(fix, count) + ": " + std::to_string(o.changed) + " changed";
       if (o.alreadySo) line += ", " + std::to_string(o.alreadySo) + " already so";
       if (o.leftAlone) line += ", " + std::to_string(o.leftAlone) + " changed since the check, left alone";
+      if (o.cannot) line += ", " + std::to_string(o.cannot) + " cannot be listed";
       told.push_back(line);
     }
     EndOperation();
@@ -119,6 +134,10 @@ int RunCheckCommand(const std::vector<std::string>& args, std::FILE* out, std::F
   std::string wrong;
   if (!Parse(args, line, wrong)) {
     Complain(err, "unknown argument " + wrong + " (vardo check --help)");
+    return 2;
+  }
+  if (Asks(line, CheckFix::MarkOffline) && Asks(line, CheckFix::RemoveMissing)) {
+    Complain(err, "--mark-offline and --remove-missing both settle the MISSING entries: give one of them");
     return 2;
   }
   if (ReadOnlyMode && !line.fixes.empty()) {

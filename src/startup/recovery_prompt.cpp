@@ -84,6 +84,7 @@ void OfferRecovery() {
         if (outcome.lost) lines.push_back(DamagedEntryLine(outcome.lost));
         if (outcome.skipped)
           lines.push_back(NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
+        if (outcome.instead) lines.push_back(InsteadLine(outcome.instead));
         ShowResult(lines);
       } catch (const OperationRefused& e) {
         ShowResult({e.what(), "nothing changed"});

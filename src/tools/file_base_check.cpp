@@ -10,6 +10,7 @@
 #include "bbsdata/file_names.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/dos_file_name.h"
 #include "dos/text_helpers.h"
 
 namespace {
@@ -106,7 +107,7 @@ class CheckVisitor : public ScanVisitor {
     }
   }
 
-  void DirectoryDone(const FileBaseScan&, const ScanDirectory& d) override {
+  void DirectoryDone(const FileBaseScan& scan, const ScanDirectory& d) override {
     if (d.error != 0 || d.paths.empty()) return;
     std::vector<bool> skip(d.listing.Count(), false);
     for (const ShortString& list : d.ownLists) {
@@ -119,9 +120,14 @@ class CheckVisitor : public ScanVisitor {
       if (d.listing.Kind(i) == ListedKind::File && !d.named[i] && !skip[i] && d.listing.Name(i)[0] != '.')
         extra.push_back(i);
     std::sort(extra.begin(), extra.end(), [&](size_t a, size_t b) { return d.listing.Name(a) < d.listing.Name(b); });
+    const bool owned = std::any_of(d.paths.begin(), d.paths.end(), [&](uint16_t p) { return OwnPath(scan, p); });
     for (size_t i : extra) {
       Finding f = Of(FindingKind::Extra, 0, d.paths.front());
       f.file = ShortString(d.listing.Name(i));
+      const ExtraProblem problem = !IsDosFileName(f.file) ? ExtraProblem::NotDosName
+                                   : !owned               ? ExtraProblem::NoArea
+                                                          : ExtraProblem::None;
+      f.first = int64_t(problem);
       Add(f);
     }
   }
@@ -149,6 +155,17 @@ class CheckVisitor : public ScanVisitor {
     return f;
   }
   void Add(const Finding& f) { report.findings.push_back(f); }
+
+  // Whether a used area has path `number` as its own (where its files go).
+  std::vector<bool> ownPaths;
+  bool OwnPath(const FileBaseScan& scan, uint16_t number) {
+    if (ownPaths.empty()) {
+      ownPaths.assign(scan.Paths().size() + 1, false);
+      for (const FileAreaRecord& a : scan.Areas())
+        if (!a.areaName().empty() && a.pathNumber() < ownPaths.size()) ownPaths[a.pathNumber()] = true;
+    }
+    return number < ownPaths.size() && ownPaths[number];
+  }
 
   void AddUnreadable(uint16_t area, const ShortString& name, int error) {
     Finding f = Of(FindingKind::Unreadable, area, 0);
@@ -211,8 +228,15 @@ ShortString ErrorText(int64_t error) {
 ShortString Detail(const Finding& f) {
   switch (f.kind) {
     case FindingKind::Missing:
-    case FindingKind::Extra:
     case FindingKind::Back: return "";
+    case FindingKind::Extra:
+      switch (ExtraProblem(f.first)) {
+        case ExtraProblem::None: return "";
+        case ExtraProblem::NotDosName: return "NOT A DOS NAME";
+        case ExtraProblem::NoArea: return "NO AREA FOR THIS DIRECTORY";
+        case ExtraProblem::TooLarge: return "TOO LARGE FOR A LIST";
+      }
+      return "";
     case FindingKind::Size:
       return "LISTED " + NumberText(int32_t(f.first)) + " ON DISK " + std::to_string(f.second);
     case FindingKind::Future: {

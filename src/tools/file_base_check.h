@@ -25,6 +25,15 @@ enum class FindingKind : uint8_t {
 };
 constexpr size_t FindingKindCount = 11;
 
+// Why a file on disk that no entry names cannot become an entry (an Extra
+// finding's `first`).
+enum class ExtraProblem : uint8_t {
+  None,
+  NotDosName,  // "NOT A DOS NAME": no 8.3 name, or characters DOS does not allow
+  NoArea,      // "NO AREA FOR THIS DIRECTORY": no area's own path names it
+  TooLarge,    // "TOO LARGE FOR A LIST": its size does not fit the entry's field
+};
+
 // The fixed word of a kind ("MISSING").
 const char* FindingWord(FindingKind kind);
 
@@ -37,7 +46,8 @@ struct Finding {
   // Size: the listed and the found size. Text: the text's offset and
   // length and the text file's size. Future: the file date and the arrival
   // date (0xFFFF for one that is not in the future). NoPath, AreaPath,
-  // Group: the number at fault. NoDir, Unreadable: the DOS error.
+  // Group: the number at fault. NoDir, Unreadable: the DOS error. Extra:
+  // the ExtraProblem.
   int64_t first = 0, second = 0, third = 0;
   PathProblem problem = PathProblem::None;  // NoPath, AreaPath; Group: Free or PastEnd
   ShortString where;       // Unreadable: the directory of the file

@@ -1,7 +1,7 @@
 // #08: the file base held against the disk. The check runs with its progress
 // on row 4 (Esc stops it and keeps what it found), its findings go into the
-// result list, and O, B and S there make the three fixes, each after a Y and
-// each one journaled operation.
+// result list, and O, B, S, A and R there make the five fixes, each after a Y
+// and each one journaled operation.
 #include <string>
 
 #include "managers/journaled_operation.h"
@@ -33,6 +33,7 @@ ShortString OutcomeText(const FixOutcome& o) {
   ShortString text = std::to_string(o.changed) + " CHANGED";
   if (o.alreadySo) text += ", " + std::to_string(o.alreadySo) + " ALREADY SO";
   if (o.leftAlone) text += ", " + std::to_string(o.leftAlone) + " CHANGED SINCE - LEFT ALONE";
+  if (o.cannot) text += ", " + std::to_string(o.cannot) + " CANNOT BE LISTED";
   return text;
 }
 
@@ -72,7 +73,10 @@ class CheckList : public ResultListSource {
                               std::to_string(report.Count(FindingKind::Back)) + " BACK)  S SIZES (" +
                               std::to_string(report.Count(FindingKind::Size)) + ")",
                           StatusWidth));
-    WriteAt(20, 6, "ENTER SHOW THE ENTRY   ESC BACK TO THE TOOLS");
+    WriteAt(20, 6, Capped("A ADOPT (" + std::to_string(FixCount(report, CheckFix::Adopt)) + " EXTRA)  R REMOVE (" +
+                              std::to_string(report.Count(FindingKind::Missing)) + " MISSING)",
+                          StatusWidth));
+    WriteAt(20, 7, "ENTER SHOW THE ENTRY   ESC BACK TO THE TOOLS");
   }
 
   bool Key(uint8_t key, size_t) override {
@@ -81,9 +85,11 @@ class CheckList : public ResultListSource {
       case 'O': fix = CheckFix::MarkOffline; break;
       case 'B': fix = CheckFix::ClearOffline; break;
       case 'S': fix = CheckFix::SetSizes; break;
+      case 'A': fix = CheckFix::Adopt; break;
+      case 'R': fix = CheckFix::RemoveMissing; break;
       default: return false;
     }
-    const size_t count = report.Count(FixedKind(fix));
+    const size_t count = FixCount(report, fix);
     if (count == 0) {
       message = ShortString("NO ") + FindingWord(FixedKind(fix)) + " FINDINGS IN THE LIST";
       return true;

@@ -16,6 +16,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/text_helpers.h"
+#include "tools/file_adoption.h"
 #include "tools/record_revision.h"
 
 namespace {
@@ -85,9 +86,11 @@ bool OpenHeaders(DosFile& f, uint16_t area) {
 // The disk's side of the fix: does the file's state still call for it?
 bool DiskCallsFor(CheckFix fix, const OnDisk& disk) {
   switch (fix) {
-    case CheckFix::MarkOffline: return !disk.present;
+    case CheckFix::MarkOffline:
+    case CheckFix::RemoveMissing: return !disk.present;
     case CheckFix::ClearOffline: return disk.present;
     case CheckFix::SetSizes: return disk.present && disk.size <= uint64_t(INT32_MAX);
+    case CheckFix::Adopt: return false;
   }
   return false;
 }
@@ -110,6 +113,11 @@ Verdict Revise(CheckFix fix, const Finding& f, const OnDisk& disk, FileHeaderRec
       if (r.fileSize() == int32_t(disk.size)) return Verdict::AlreadySo;
       r.setFileSize(int32_t(disk.size));
       return Verdict::Changed;
+    case CheckFix::RemoveMissing:
+      // As F8 takes a file out of its list: the deleted bit, every other byte kept.
+      r.setEntryFlags(uint8_t(flags | FileHeaderRecord::DeletedBit));
+      return Verdict::Changed;
+    case CheckFix::Adopt: break;
   }
   return Verdict::LeftAlone;
 }
@@ -121,8 +129,17 @@ FindingKind FixedKind(CheckFix fix) {
     case CheckFix::MarkOffline: return FindingKind::Missing;
     case CheckFix::ClearOffline: return FindingKind::Back;
     case CheckFix::SetSizes: return FindingKind::Size;
+    case CheckFix::Adopt: return FindingKind::Extra;
+    case CheckFix::RemoveMissing: return FindingKind::Missing;
   }
   return FindingKind::Missing;
+}
+
+size_t FixCount(const CheckReport& report, CheckFix fix) {
+  if (fix != CheckFix::Adopt) return report.Count(FixedKind(fix));
+  size_t n = 0;
+  for (const Finding& f : report.findings) n += f.kind == FindingKind::Extra && f.first == 0 ? 1 : 0;
+  return n;
 }
 
 ShortString FixTitle(CheckFix fix, size_t count) {
@@ -132,11 +149,15 @@ ShortString FixTitle(CheckFix fix, size_t count) {
     case CheckFix::MarkOffline: return "MARK " + n + (one ? " MISSING FILE" : " MISSING FILES") + " OFFLINE";
     case CheckFix::ClearOffline: return "MARK " + n + (one ? " FILE" : " FILES") + " BACK ON DISK ONLINE";
     case CheckFix::SetSizes: return "SET " + n + (one ? " SIZE" : " SIZES") + " AS ON DISK";
+    case CheckFix::Adopt: return "ADOPT " + n + (one ? " FILE" : " FILES") + " ON DISK";
+    case CheckFix::RemoveMissing:
+      return "REMOVE " + n + (one ? " MISSING FILE FROM ITS LIST" : " MISSING FILES FROM THEIR LISTS");
   }
   return "";
 }
 
 FixOutcome ApplyCheckFix(CheckReport& report, CheckFix fix) {
+  if (fix == CheckFix::Adopt) return AdoptExtraFiles(report);
   const FindingKind kind = FixedKind(fix);
   FixOutcome outcome;
   FreshDirectories directories;

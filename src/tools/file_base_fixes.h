@@ -13,6 +13,8 @@ enum class CheckFix : uint8_t {
   MarkOffline,   // the MISSING entries get the offline bit
   ClearOffline,  // the BACK entries lose it
   SetSizes,      // the SIZE entries get the size on disk
+  Adopt,         // the EXTRA files become entries (file_adoption.h)
+  RemoveMissing, // the MISSING entries are taken out of their lists, as F8 does
 };
 
 // The kind of finding a fix settles.
@@ -22,7 +24,11 @@ struct FixOutcome {
   uint32_t changed = 0;    // entries written
   uint32_t alreadySo = 0;  // entries that needed no write
   uint32_t leftAlone = 0;  // entries or files changed since the check, not touched
+  uint32_t cannot = 0;     // findings the fix cannot settle, which stay with their reason
 };
+
+// The findings of the report the fix would act on (the EXTRA files that can be listed, for Adopt).
+size_t FixCount(const CheckReport& report, CheckFix fix);
 
 // Applies the fix to every finding of its kind in the report; the findings
 // it settled (changed or already so) leave the report. A header file that

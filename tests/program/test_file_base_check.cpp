@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -633,6 +634,8 @@ TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
       {"EZY=" + dir, "check --read-only --fix-sizes", 2, "", "read-only mode"},
       {"EZY=" + dir + " VARDO_READ_ONLY=1", "check --mark-offline", 2, "", "read-only mode"},
       {"EZY=" + dir, "check --sizes", 2, "", "unknown argument --sizes"},
+      {"EZY=" + dir, "check --remove-missing --mark-offline", 2, "", "give one of them"},
+      {"EZY=" + dir, "check --read-only --adopt --remove-missing", 2, "", "read-only mode"},
       {"EZY=" + dir + "/NOWHERE", "check", 2, "", "CONFIG.EZY not found"},
       {"EZY=" + broken, "check", 2, "", "RuNTiMe eRRoR 5"},
       {"EZY=" + dir, "check --help", 0, "", ""},
@@ -642,7 +645,8 @@ TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
     const Child r = RunVardoCommand(c.env, c.args);
     EXPECT_EQ(r.status, c.status);
     if (c.args == "check --help") {
-      EXPECT_NE(r.out.find("--mark-offline"), std::string::npos);
+      for (const char* flag : {"--mark-offline", "--adopt", "--remove-missing"})
+        EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
       continue;
     }
     EXPECT_EQ(std::to_string(Lines(r.out).size()), c.lines.empty() ? "0" : c.lines);
@@ -677,6 +681,217 @@ TEST_F(FileBaseCheckTest, CommandSaysWhatItWaitsFor) {
   EXPECT_EQ(Lines(r.out).size(), Expected().size());
   EXPECT_NE(r.err.find("vardo check: Waiting: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("CONSTANT.EZY is locked by another program\n"), std::string::npos) << r.err;
+}
+
+// ---------------------------------------------------------------- adoption and removal
+
+// The sample's two unlisted files (one a ZIP with its FILE_ID.DIZ), a file of
+// a long Linux name beside them, and one in a directory no area's own path
+// names any more: area 5, which comes first and has no list files yet, now
+// shares area 10's directory.
+class AdoptionTest : public FileBaseCheckTest {
+ protected:
+  const std::string longName = "A long Linux name.zip";
+  static constexpr int SharingArea = 5;
+
+  void SetUp() override {
+    FileBaseCheckTest::SetUp();
+    Prepare();
+  }
+  void Prepare() {
+    WriteHostFile(PathHost(10) + longName, "x");
+    // Area 5 moves into area 10's directory, and its list and files go:
+    // its old directory is no area's any more.
+    const std::string own = PathHost(SharingArea);
+    const std::string list = ReadHostFile(HeaderFile(SharingArea));
+    for (size_t at = 0; at + 128 <= list.size(); at += 128) {
+      FileHeaderRecord r;
+      std::memcpy(r.data(), list.data() + at, 128);
+      if (r.pathNumber() >= 1 && r.pathNumber() <= 20) fs::remove(PathHost(r.pathNumber()) + r.fileName());
+    }
+    fs::remove(HeaderFile(SharingArea));
+    fs::remove(TextFile(SharingArea));
+    std::string areas = ReadHostFile(Host("FILES.EZY"));
+    FileAreaRecord a;
+    std::memcpy(a.data(), areas.data() + size_t(SharingArea - 1) * 128, 128);
+    a.setPathNumber(10);
+    areas.replace(size_t(SharingArea - 1) * 128, 128, reinterpret_cast<const char*>(a.data()), 128);
+    WriteHostFile(Host("FILES.EZY"), areas);
+    WriteHostFile(own + "ORPHAN.ZIP", "y");
+  }
+
+  // The host directory of a path, from its record.
+  std::string PathHost(int path) const {
+    const std::string record = ReadHostFile(Host("FILEPATH.EZY")).substr(size_t(path - 1) * 256, 256);
+    std::string text = record.substr(3, uint8_t(record[0]) - 2);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  }
+
+  void Undo() {
+    ResetGlobalState();
+    setenv("EZY", dir.c_str(), 1);
+    StartProgramOn(dir, false, BuildDir());
+    JournalOperation op;
+    ASSERT_TRUE(NewestUndoable(op));
+    outcome = UndoOperation(op);
+  }
+  UndoOutcome outcome;
+
+  std::string TextRel(int area) const { return std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS"; }
+};
+
+TEST_F(AdoptionTest, EveryFieldOfTheAdoptedEntriesAndUndoByteForByte) {
+  const std::string zipHost = PathHost(10) + "UNLISTED.ZIP";
+  // A file date the entry must carry: 1995-06-15, noon local time.
+  std::tm noon{};
+  noon.tm_year = 95, noon.tm_mon = 5, noon.tm_mday = 15, noon.tm_hour = 12, noon.tm_isdst = -1;
+  const timespec times[2] = {{std::mktime(&noon), 0}, {std::mktime(&noon), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, zipHost.c_str(), times, 0), 0);
+  const uint64_t zipSize = fs::file_size(zipHost);
+  const Snapshot before = Take(dir);
+  const std::string constant = ReadHostFile(Host("CONSTANT.EZY"));
+  const std::string sysop = constant.substr(51, uint8_t(constant[50]));
+  ASSERT_FALSE(sysop.empty());
+
+  const Outcome listed = Check({});
+  EXPECT_NE(listed.out.find("EXTRA\t0\t\t" + longName + "\t"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\tNOT A DOS NAME\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("ORPHAN.ZIP\t"), std::string::npos);
+  EXPECT_NE(listed.out.find("\tNO AREA FOR THIS DIRECTORY\n"), std::string::npos) << listed.out;
+
+  const Outcome adopted = Check({"--adopt"});
+  EXPECT_EQ(adopted.status, 1);
+  EXPECT_NE(adopted.err.find("ADOPT 2 FILES ON DISK: 2 changed, 2 cannot be listed"), std::string::npos)
+      << adopted.err;
+
+  // Area 5 now has list files: the ZIP with its description.
+  const std::string description = "UNLISTED v1.0 - a file put here from the\rLinux side, with its own FILE_ID.DIZ";
+  EXPECT_EQ(ReadHostFile(TextFile(SharingArea)), description + std::string(1, '\0'));
+  const std::string headers = ReadHostFile(HeaderFile(SharingArea));
+  ASSERT_EQ(headers.size(), 128u);
+  FileHeaderRecord want;
+  want.setTextOffset(0);
+  want.setTextLength(uint16_t(description.size()));
+  want.setFileName("UNLISTED.ZIP");
+  want.setPathNumber(10);
+  want.setFileSize(int32_t(zipSize));
+  want.setFileDate(uint16_t(((1995 - 1980) << 9) | (5 << 5) | 14));
+  want.SetWord(28, PackedToday());
+  want.setUploader(sysop);
+  EXPECT_EQ(headers, std::string(reinterpret_cast<const char*>(want.data()), 128)) << "every field, every other byte 0";
+
+  // Area 1 (the upload path's own area): the file is no archive, so no description.
+  Snapshot expected = before;
+  const std::string oldText1 = before.at(TextRel(1));
+  const std::string oldHeaders1 = before.at(HeaderRel(1));
+  const std::string headers1 = ReadHostFile(HeaderFile(1));
+  ASSERT_EQ(headers1.size(), oldHeaders1.size() + 128);
+  FileHeaderRecord upload;
+  std::memcpy(upload.data(), headers1.data() + oldHeaders1.size(), 128);
+  EXPECT_EQ(upload.fileName(), "NEWUPLD.ZIP");
+  EXPECT_EQ(upload.pathNumber(), 1);
+  EXPECT_EQ(upload.fileSize(), 48213);
+  EXPECT_EQ(upload.textOffset(), int32_t(oldText1.size()));
+  EXPECT_EQ(upload.textLength(), 0);
+  expected[HeaderRel(1)] = headers1;
+  expected[TextRel(1)] = oldText1 + std::string(1, '\0');
+  expected[HeaderRel(SharingArea)] = headers;
+  expected[TextRel(SharingArea)] = description + std::string(1, '\0');
+  EXPECT_EQ(Differences(expected, Take(dir)), "") << "nothing else changed";
+
+  const Outcome again = Check({});
+  EXPECT_EQ(again.out.find("UNLISTED.ZIP"), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("NEWUPLD.ZIP"), std::string::npos);
+  EXPECT_EQ(Lines(again.out).size() + 2, Lines(listed.out).size()) << "no other finding came or went";
+
+  Undo();
+  EXPECT_EQ(outcome.skipped, 0u);
+  EXPECT_EQ(outcome.instead, 0u);
+  EXPECT_EQ(Differences(before, Take(dir)), "") << "the list files made are gone again, the others cut back";
+}
+
+TEST_F(AdoptionTest, ANodeAppendingToTheSameListMeanwhile) {
+  // A node lists a file of its own in area 1 while the question waits, and
+  // another after the adoption: the adopted entry lies between the two.
+  FileHeaderRecord node = Header(1, 0);
+  node.setFileName("NODE1.ZIP");
+  const std::string nodeText = "uploaded by a caller";
+  auto nodeAppends = [&](const char* name) {
+    std::string text = ReadHostFile(TextFile(1));
+    node.setFileName(name);
+    node.setTextOffset(int32_t(text.size()));
+    node.setTextLength(uint16_t(nodeText.size()));
+    WriteHostFile(TextFile(1), text + nodeText);
+    WriteHostFile(HeaderFile(1), ReadHostFile(HeaderFile(1)) + std::string(reinterpret_cast<const char*>(node.data()), 128));
+  };
+  const std::string oldHeaders = ReadHostFile(HeaderFile(1));
+  std::string question, status;
+  Run(ToCheck, {[&] { return std::string("A"); },
+                [&] {
+                  question = TrimRight(Text(20, 4, 57));
+                  nodeAppends("NODE1.ZIP");
+                  return std::string("Y");
+                },
+                [&] {
+                  status = TrimRight(Text(20, 4, 57));
+                  return Esc + Esc + Esc;
+                }});
+  EXPECT_EQ(question, "ADOPT 2 FILES ON DISK? Y/N");
+  EXPECT_EQ(status, "2 CHANGED, 2 CANNOT BE LISTED");
+  const std::string adopted = ReadHostFile(HeaderFile(1));
+  ASSERT_EQ(adopted.size(), oldHeaders.size() + 2 * 128);
+  FileHeaderRecord ours;
+  std::memcpy(ours.data(), adopted.data() + oldHeaders.size() + 128, 128);
+  EXPECT_EQ(ours.fileName(), "NEWUPLD.ZIP") << "appended behind the node's entry";
+  EXPECT_EQ(ours.textOffset(), int32_t(ReadHostFile(TextFile(1)).size() - 1));
+  nodeAppends("NODE2.ZIP");
+  const std::string text = ReadHostFile(TextFile(1));
+  const std::string withNode2 = ReadHostFile(HeaderFile(1));
+
+  Undo();
+  EXPECT_EQ(outcome.instead, 1u) << "area 1's entry; area 5's lists were cut and removed";
+  EXPECT_EQ(outcome.skipped, 0u);
+  std::string expect = withNode2;
+  expect[oldHeaders.size() + 128 + 6] = char(uint8_t(expect[oldHeaders.size() + 128 + 6]) | FileHeaderRecord::DeletedBit);
+  EXPECT_EQ(ReadHostFile(HeaderFile(1)), expect) << "the node's entries stay, ours is marked deleted";
+  EXPECT_EQ(ReadHostFile(TextFile(1)), text) << "the text stays where it lies";
+  EXPECT_FALSE(fs::exists(HeaderFile(SharingArea)));
+}
+
+TEST_F(FileBaseCheckTest, RemoveMissingTakesTheEntryOutAsF8AndUndoes) {
+  const Snapshot before = Take(dir);
+  const SamplePlantedFinding& missing = PlantedOf(SampleFindingKind::Missing);
+  std::string question, status, title;
+  Run(ToCheck, {[&] { return std::string("r"); },
+                [&] {
+                  question = TrimRight(Text(20, 4, 57));
+                  return std::string("Y");
+                },
+                [&] {
+                  status = TrimRight(Text(20, 4, 57));
+                  title = Text(3, 11, 30);
+                  return Esc + Esc + Esc;
+                }});
+  EXPECT_EQ(question, "REMOVE 1 MISSING FILE FROM ITS LIST? Y/N");
+  EXPECT_EQ(status, "1 CHANGED");
+  EXPECT_EQ(title.rfind("CHECK: 18 FINDINGS", 0), 0u) << title;
+  EXPECT_EQ(Differences(WithHeader(before, missing.area, missing.entry,
+                                   [](FileHeaderRecord& r) {
+                                     r.setEntryFlags(uint8_t(r.entryFlags() | FileHeaderRecord::DeletedBit));
+                                   }),
+                        Take(dir)),
+            "")
+      << "the deleted bit, every other byte and entry as it was";
+  EXPECT_EQ(Check({}).out.find("MISSING\t"), std::string::npos);
+  ResetGlobalState();
+  setenv("EZY", dir.c_str(), 1);
+  StartProgramOn(dir, false, BuildDir());
+  JournalOperation op;
+  ASSERT_TRUE(NewestUndoable(op));
+  EXPECT_EQ(op.title, "CHECK: REMOVE 1 MISSING FILE FROM ITS LIST");
+  UndoOperation(op);
+  EXPECT_EQ(Differences(before, Take(dir)), "");
 }
 
 }  // namespace
