@@ -49,7 +49,7 @@ const ShortString HelpText[43] = {
     " #05 create files.bbs entries (path+files.bbs, except cdrompaths)",
     " #06 search & replace parts of FILEPATH-strings in filepath.ezy",
     " #07 find files by name (* and ?) and words of the texts (ENTER show)",
-    " #08 check the file lists against the disk (O/B/S fix, ENTER show)",
+    " #08 check file lists against the disk (O/B/S/A/R fix, ENTER show)",
     " #09 list the files that are there twice: by name, C by content",
     " #10 list saved batch (dnbatch.bbs)",
 };

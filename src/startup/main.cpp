@@ -25,6 +25,7 @@ namespace {
 const char* const Usage =
     "Usage: vardo [--read-only] [--no-mouse] [-N<node>] [/N<node>]\n"
     "       vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
+    "                   [--adopt] [--remove-missing]\n"
     "       vardo find PATTERN [--text WORDS] [--json]\n"
     "       vardo duplicates [--content] [--json]\n"
     "       vardo --help | --version\n"

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -27,6 +28,7 @@
 #include "terminal/key_script.h"
 #include "terminal/keyboard.h"
 #include "terminal/terminal.h"
+#include "sample_archive.h"
 #include "sample_writer.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
@@ -153,6 +155,11 @@ class DamagedInputTest : public ::testing::TestWithParam<std::tuple<Script, size
     // Written where it runs: its records name their own directories, so a
     // copy made elsewhere would send the program back to the original.
     WriteSampleInstallation(work, o);
+    // A file no list names, an archive with its description, for the adoption to take.
+    const std::string paths = ReadHostFile(work + "/FILEPATH.EZY");
+    std::string upload = paths.substr(3, uint8_t(paths[0]) - 2);
+    std::replace(upload.begin(), upload.end(), '\\', '/');
+    WriteHostFile(upload + "NEWFILE.ZIP", SampleArchive({{"FILE_ID.DIZ", "A new file\r\n"}}));
     CopyTree(work, pristine);
   }
   void TearDown() override {
@@ -230,7 +237,8 @@ const Script Scripts[] = {
     // damaged file puts a message up in the file manager, the keys after it
     // land one later, and there the fixes' letters are its own commands ("B" erases).
     {"FileBaseCheck", Tool(8) + Browse + Enter + F10 + Down + Enter + F10 + Esc + Esc + Esc, true},
-    {"FileBaseCheckFixesDeclined", Tool(8) + Browse + "ON" + "BN" + "SN" + Esc + Esc + Esc, true},
+    {"FileBaseCheckFixesDeclined", Tool(8) + Browse + "ON" + "BN" + "SN" + "AN" + "RN" + Esc + Esc + Esc, true},
+    {"FileBaseCheckAdoptAndRemove", Tool(8) + Browse + "AY" + Space + "RY" + Space + Esc + Esc + Esc, false},
     // Find by name and words (the text files read) with a jump; duplicates by
     // name and by content, and a jump apart (C is a command in the file manager).
     {"FindFiles", Tool(7) + "*" + Enter + "a" + Enter + Browse + Enter + F10 + Esc + Esc + Esc, true},

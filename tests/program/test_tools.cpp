@@ -199,7 +199,7 @@ TEST_F(ToolsTest, F1ShowsTheToolsHelpPageUntilEsc) {
   EXPECT_EQ(Text(6, 6, 37), " #01 edit CONFIG.EZY or CONFIG.<NODE>");
   // The lines of the whole-base tools in number order, the box one row taller for each.
   const std::string lines[] = {" #07 find files by name (* and ?) and words of the texts (ENTER show)",
-                               " #08 check the file lists against the disk (O/B/S fix, ENTER show)",
+                               " #08 check file lists against the disk (O/B/S/A/R fix, ENTER show)",
                                " #09 list the files that are there twice: by name, C by content",
                                " #10 list saved batch (dnbatch.bbs)"};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(6, 12 + i, int(lines[i].size())), lines[i]);
