@@ -7,9 +7,12 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "bbsdata/records.h"
@@ -59,6 +62,55 @@ std::optional<std::string> ReadEntryData(archive* a, archive_entry* e) {
   }
 }
 
+// The archive's bytes as the library asks for them, read with positioned
+// reads up to a budget: an archive that makes the library read more than
+// that (a solid block it must unpack to get past, say) is given up, so that
+// no archive holds up the operation for long.
+constexpr uint64_t ReadBudget = 64 * 1024 * 1024;
+
+struct Source {
+  int fd = -1;
+  int64_t position = 0, size = 0;
+  uint64_t budget = ReadBudget;
+  char block[16 * 1024];  // small: a ZIP is read a local header here and there
+};
+
+la_ssize_t ReadSource(archive* a, void* data, const void** out) {
+  Source& s = *static_cast<Source*>(data);
+  const uint64_t want = std::min<uint64_t>(sizeof s.block, s.budget);
+  if (want == 0 && s.position < s.size) {
+    archive_set_error(a, EFBIG, "read budget spent");
+    return ARCHIVE_FATAL;
+  }
+  ssize_t n;
+  do n = pread(s.fd, s.block, size_t(want), off_t(s.position));
+  while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    archive_set_error(a, errno, "read failed");
+    return ARCHIVE_FATAL;
+  }
+  s.position += n;
+  s.budget -= uint64_t(n);
+  *out = s.block;
+  return n;
+}
+
+la_int64_t SeekSource(archive*, void* data, la_int64_t offset, int whence) {
+  Source& s = *static_cast<Source*>(data);
+  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s.position : s.size;
+  const int64_t to = base + offset;
+  if (to < 0) return ARCHIVE_FATAL;
+  s.position = to;
+  return to;
+}
+
+la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
+  Source& s = *static_cast<Source*>(data);
+  const int64_t n = std::max<int64_t>(0, std::min<int64_t>(request, s.size - s.position));
+  s.position += n;
+  return n;
+}
+
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
 };
@@ -104,6 +156,10 @@ std::optional<std::string> ArchiveDescription(const std::string& dosName) {
   if (OpenFileNoFollow(f, dosName, id) != 0) return std::nullopt;
   std::optional<std::string> found;
   {
+    // The source outlives the library's use of it.
+    auto source = std::make_unique<Source>();
+    source->fd = f.fd;
+    source->size = int64_t(id.size);
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
     if (!a) {
       CloseFile(f);
@@ -115,9 +171,13 @@ std::optional<std::string> ArchiveDescription(const std::string& dosName) {
     archive_read_support_format_rar5(a.get());
     archive_read_support_format_7zip(a.get());
     archive_read_support_format_cab(a.get());
+    archive_read_set_callback_data(a.get(), source.get());
+    archive_read_set_read_callback(a.get(), ReadSource);
+    archive_read_set_seek_callback(a.get(), SeekSource);
+    archive_read_set_skip_callback(a.get(), SkipSource);
     // The whole archive is walked: one damaged anywhere is not believed in its description either.
     bool whole = false;
-    if (archive_read_open_fd(a.get(), f.fd, 64 * 1024) == ARCHIVE_OK) {
+    if (archive_read_open1(a.get()) == ARCHIVE_OK) {
       archive_entry* e = nullptr;
       bool haveFileId = false;
       for (int n = 0; n <= EntryLimit; ++n) {
