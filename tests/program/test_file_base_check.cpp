@@ -859,6 +859,20 @@ TEST_F(AdoptionTest, ANodeAppendingToTheSameListMeanwhile) {
   EXPECT_FALSE(fs::exists(HeaderFile(SharingArea)));
 }
 
+TEST_F(AdoptionTest, AdoptRemoveAndSizesInOneRunAreOneOperationUndoneWhole) {
+  const Snapshot before = Take(dir);
+  const Outcome o = Check({"--adopt", "--remove-missing", "--fix-sizes"});
+  EXPECT_EQ(o.status, 1);
+  const std::string after = Check({}).out;
+  for (const char* gone : {"MISSING\t", "SIZE\t", "UNLISTED.ZIP", "NEWUPLD.ZIP"})
+    EXPECT_EQ(after.find(gone), std::string::npos) << gone;
+  Undo();
+  EXPECT_EQ(ListJournal().back().title,
+            "undo CHECK: ADOPT 2 FILES ON DISK, REMOVE 1 MISSING FILE FROM ITS LIST, SET 1 SIZE AS ON DISK");
+  EXPECT_EQ(outcome.skipped, 0u);
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+}
+
 TEST_F(FileBaseCheckTest, RemoveMissingTakesTheEntryOutAsF8AndUndoes) {
   const Snapshot before = Take(dir);
   const SamplePlantedFinding& missing = PlantedOf(SampleFindingKind::Missing);
