@@ -136,6 +136,4 @@ void DiscoverInstallation() {
   }
   ReadRecordFile(SystemPath + "CONSTANT.EZY", ConstantRecord.data(), ConstantRecordSize);
   ReadRecordFile(configName, ConfigRecord.data(), ConfigRecordSize);
-  SnowCheck = ConfigRecord[1632] != 0;
-  DirectVideo = ConfigRecord[1631] != 0;
 }
