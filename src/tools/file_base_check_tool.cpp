@@ -115,7 +115,13 @@ class CheckList : public ResultListSource {
 
 void CheckFileBaseAgainstDisk() {
   ClearStatusArea();
-  CheckReport report = RunFileBaseCheck(ShowCheckProgress, PackedToday());
+  CheckReport report;
+  try {
+    report = RunFileBaseCheck(ShowCheckProgress, PackedToday());
+  } catch (const FileBaseUnavailable& e) {
+    ShowStatusMessage(e.what());
+    return;
+  }
   CheckList list(report);
   ShowResultList(list);
 }
