@@ -102,17 +102,18 @@ class FreshTables {
   }
 };
 
-[[noreturn]] void RefuseFile(const ShortString& name, int err) {
-  if (err == DosErr::AccessDenied && LastOpenWasLocked()) throw OperationRefused(name + " is locked by another program");
+[[noreturn]] void RefuseFile(const ShortString& name, int err, bool locked) {
+  if (locked) throw OperationRefused(name + " is locked by another program");
   if (err == DosErr::AccessDenied) throw OperationRefused("read-only file " + name);
   throw OperationRefused("cannot open " + name + " (DOS error " + std::to_string(err) + ")");
 }
 
 // One of an area's two list files open for writing, created when it is not there yet.
 void OpenOrCreate(DosFile& f, const ShortString& name, uint32_t recordSize) {
-  int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, recordSize);
-  if (err == DosErr::FileNotFound) err = CreateFile(f, name, recordSize);
-  if (err != 0) RefuseFile(name, err);
+  bool locked = false;
+  int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, recordSize, &locked);
+  if (err == DosErr::FileNotFound) err = CreateFile(f, name, recordSize, &locked);
+  if (err != 0) RefuseFile(name, err, locked);
 }
 
 // The list files of the area taking files, and the names its list holds in
