@@ -22,6 +22,7 @@
 #include "dos/read_only_mode.h"
 #include "journal/journal_change_hook.h"
 #include "journal/undo_journal.h"
+#include "journal/write_capture.h"
 #include "startup/global_state.h"
 #include "test_support.h"
 
@@ -337,6 +338,50 @@ TEST_F(UndoJournalTest, RecordsChangedBySomeoneElseAreLeftAloneAndCounted) {
   const std::string now = ReadHostFile(dir + "/FILES.EZY");
   EXPECT_EQ(now.substr(0, 128), std::string(128, 'a'));
   EXPECT_EQ(now.substr(128, 128), std::string(128, 'N'));
+}
+
+// An append that someone has written behind since cannot be cut off: the
+// undo makes the change the operation named instead (or, named with no
+// bytes, leaves the append where it is), counted apart.
+TEST_F(UndoJournalTest, AppendsThatCannotBeCutOffGetTheirChangeInstead) {
+  const std::string kick = ReadHostFile(dir + "/VX-kick.BBS"), text = ReadHostFile(dir + "/AREA1/FLT00003.BBS");
+  Journaled("appends", [&] {
+    WriteAt("VX-kick.BBS", 500, 3, std::string(500, 'A'));
+    const char was = 'A', now = 'D';
+    DosFile f;
+    ASSERT_EQ(OpenFile(f, Dos("VX-kick.BBS"), OpenMode::ReadWriteDenyNone, 500), 0);
+    JournalInsteadOfLast(f.fd, 3 * 500 + 6, &was, &now, 1, f.dosName, f.hostPath);
+    CloseFile(f);
+    WriteAt("AREA1\\FLT00003.BBS", 1, text.size(), "T");
+    ASSERT_EQ(OpenFile(f, Dos("AREA1\\FLT00003.BBS"), OpenMode::ReadWriteDenyNone, 1), 0);
+    JournalInsteadOfLast(f.fd, text.size(), "", "", 0, f.dosName, f.hostPath);
+    CloseFile(f);
+  });
+  // A node appends behind both.
+  WriteHostFile(dir + "/VX-kick.BBS", ReadHostFile(dir + "/VX-kick.BBS") + std::string(500, 'N'));
+  WriteHostFile(dir + "/AREA1/FLT00003.BBS", ReadHostFile(dir + "/AREA1/FLT00003.BBS") + "node");
+  const UndoOutcome undone = UndoNewest();
+  EXPECT_EQ(undone.instead, 1u);
+  EXPECT_EQ(undone.skipped, 0u) << "an append allowed to stay is no one else's change";
+  std::string appended(500, 'A');
+  appended[6] = 'D';
+  EXPECT_EQ(ReadHostFile(dir + "/VX-kick.BBS"), kick + appended + std::string(500, 'N'));
+  EXPECT_EQ(ReadHostFile(dir + "/AREA1/FLT00003.BBS"), text + "Tnode");
+
+  // With nothing behind them, the same appends are cut off as ever.
+  Journaled("appends", [&] {
+    WriteAt("VX-kick.BBS", 500, 5, std::string(500, 'B'));
+    const char was = 'B', now = 'D';
+    DosFile f;
+    ASSERT_EQ(OpenFile(f, Dos("VX-kick.BBS"), OpenMode::ReadWriteDenyNone, 500), 0);
+    JournalInsteadOfLast(f.fd, 5 * 500 + 6, &was, &now, 1, f.dosName, f.hostPath);
+    CloseFile(f);
+  });
+  const std::string before = kick + appended + std::string(500, 'N');
+  const UndoOutcome cut = UndoNewest();
+  EXPECT_EQ(cut.instead, 0u);
+  EXPECT_EQ(cut.restored, 1u);
+  EXPECT_EQ(ReadHostFile(dir + "/VX-kick.BBS"), before);
 }
 
 // A revision the operation's batch found changed by someone else was never
