@@ -13,6 +13,7 @@
 #include "bbsdata/file_names.h"
 #include "bbsdata/installation.h"
 #include "bbsdata/entry_io.h"
+#include "bbsdata/record_blocks.h"
 #include "bbsdata/records.h"
 #include "dos/dir_listing.h"
 #include "dos/dos_error.h"
@@ -135,14 +136,14 @@ struct TargetArea {
     number = area;
     OpenOrCreate(headers, FileListFileName(area, 1), FileHeaderRecord::size);
     OpenOrCreate(texts, FileListFileName(area, 2), 1);
-    const uint64_t count = FileSizeRecords(headers);
-    FileHeaderRecord r;
-    for (uint64_t i = 0; i < count; ++i) {
-      SeekRecord(headers, i);
-      if (BlockRead(headers, r.data(), 1) != 1) break;
-      if (r.deleted()) continue;
-      const std::optional<DirectoryIdentity> its = tables.DirectoryOf(r.pathNumber());
-      if (its && *its == dir) listed.insert(UpperCase(r.fileName()));
+    RecordBlocks<FileHeaderRecord> blocks(headers);
+    while (blocks.Next()) {
+      for (uint32_t i = 0; i < blocks.Count(); ++i) {
+        const FileHeaderRecord& r = blocks[i];
+        if (r.deleted()) continue;
+        const std::optional<DirectoryIdentity> its = tables.DirectoryOf(r.pathNumber());
+        if (its && *its == dir) listed.insert(UpperCase(r.fileName()));
+      }
     }
   }
 };

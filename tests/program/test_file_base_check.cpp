@@ -1024,6 +1024,30 @@ TEST_F(AdoptionTest, ANodeAppendingToTheSameListMeanwhile) {
   EXPECT_FALSE(fs::exists(HeaderFile(SharingArea)));
 }
 
+TEST_F(AdoptionTest, AFileListedOrGoneMeanwhileIsNotListedAgain) {
+  // While the question waits a node lists NEWUPLD.ZIP in area 1 itself, and
+  // UNLISTED.ZIP is deleted.
+  FileHeaderRecord node = Header(1, 0);
+  node.setFileName("newupld.zip");
+  node.setPathNumber(1);
+  std::string headers, status;
+  Run(ToCheck, {[&] { return std::string("A"); },
+                [&] {
+                  WriteHostFile(HeaderFile(1), ReadHostFile(HeaderFile(1)) +
+                                                   std::string(reinterpret_cast<const char*>(node.data()), 128));
+                  headers = ReadHostFile(HeaderFile(1));
+                  fs::remove(PathHost(10) + "UNLISTED.ZIP");
+                  return std::string("Y");
+                },
+                [&] {
+                  status = TrimRight(Text(20, 4, 57));
+                  return Esc + Esc + Esc;
+                }});
+  EXPECT_EQ(status, "0 CHANGED, 1 ALREADY SO, 1 CHANGED SINCE - LEFT ALONE,");
+  EXPECT_EQ(ReadHostFile(HeaderFile(1)), headers);
+  EXPECT_FALSE(fs::exists(HeaderFile(SharingArea))) << "nothing to list, no list made";
+}
+
 TEST_F(AdoptionTest, AdoptRemoveAndSizesInOneRunAreOneOperationUndoneWhole) {
   const Snapshot before = Take(dir);
   const Outcome o = Check({"--adopt", "--remove-missing", "--fix-sizes"});
