@@ -44,6 +44,10 @@ class FileChangeWatcher {
   // A write through a file opened for reading only is about to fail; the
   // watcher may refuse it in its own terms first.
   virtual void BeforeReadOnlyWrite(const std::string& /*dosName*/) {}
+  // A write (or truncation) failed or came back short (`err` the errno,
+  // ENOSPC for a short count); the watcher may refuse it in its own terms
+  // before the caller reports it.
+  virtual void WriteFailed(const std::string& /*dosName*/, int /*err*/) {}
 };
 
 // The watcher of every file change (nullptr: none).
