@@ -339,10 +339,13 @@ void WriteRecord(DosFile& f, const void* buf) {
   if (BlockWrite(f, buf, 1) != 1) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
 }
 
-bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length) {
+bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length, Revision* outcome) {
   RequireOpen(f, "writing");
   // Bytes that would not change are no write at all.
-  if (length == 0 || std::memcmp(old, now, length) == 0) return true;
+  if (length == 0 || std::memcmp(old, now, length) == 0) {
+    if (outcome) *outcome = Revision::AlreadyThere;
+    return true;
+  }
   if ((f.mode & 0x07) == 0) {
     FileChanges().BeforeReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
@@ -351,14 +354,17 @@ bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, 
     TellWriteFailed(f, ENOSPC);
     ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
   }
-  if (FileChanges().Revise(f.fd, offset, old, now, length, f.dosName, f.hostPath)) return true;
+  if (FileChanges().Revise(f.fd, offset, old, now, length, f.dosName, f.hostPath, outcome)) return true;
   const Revision r = ReviseHostBytes(f.fd, offset, old, now, length);
+  if (outcome) *outcome = r;
   if (r == Revision::Failed) {
     TellWriteFailed(f, errno);
     ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
   }
   return r != Revision::Changed;
 }
+
+void MakeWaitingRevisions() { FileChanges().MakeRevisions(); }
 
 void TruncateAtPosition(DosFile& f) {
   RequireOpen(f, "truncating");

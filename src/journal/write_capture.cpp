@@ -274,8 +274,10 @@ void Flush() {
     // Bytes someone else changed since the operation read them keep his
     // change; the journal's record of them then matches nothing, and the
     // undo leaves them alone.
-    if (!ReviseWindow(all[i].fd, from, to, op.window.data(), op.window.size(), ChangeHook))
-      RefuseWrite(batch.names[all[i].name], errno);
+    const std::string& name = batch.names[all[i].name];
+    // The file layer's failure point: each window is one write of it.
+    if (const int fault = FileOpFault(FileOp::Write, name)) RefuseWrite(name, fault == FaultShortCount ? ENOSPC : EIO);
+    if (!ReviseWindow(all[i].fd, from, to, op.window.data(), op.window.size(), ChangeHook)) RefuseWrite(name, errno);
     for (size_t k = i; k < end; ++k) {
       const Revision made = op.window[k - i].made;
       if (all[k].outcome) *all[k].outcome = made;
@@ -467,9 +469,10 @@ class JournalWatcher final : public FileChangeWatcher {
     return JournalWrite(fd, offset, data, length, dosName, host);
   }
   bool Revise(int fd, uint64_t offset, const void* old, const void* now, size_t length, const std::string& dosName,
-              const std::string& host) override {
-    return JournalRevise(fd, offset, old, now, length, dosName, host);
+              const std::string& host, Revision* outcome) override {
+    return JournalRevise(fd, offset, old, now, length, dosName, host, outcome);
   }
+  void MakeRevisions() override { JournalMakeRevisions(); }
   void BeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host) override {
     JournalBeforeTruncate(fd, newLength, dosName, host);
   }
@@ -634,7 +637,9 @@ bool AbortOperation() {
 void AbandonOperation() {
   if (!op.on) return;
   // The writes the operation made before its error stay made, as without a
-  // journal; one that cannot be made now is left to the roll-back.
+  // journal; one that cannot be made now is left to the roll-back. Whoever
+  // waited for their outcomes is gone with the error.
+  for (PendingRevision& p : op.pending) p.outcome = nullptr;
   try {
     Flush();
   } catch (...) {

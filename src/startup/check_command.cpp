@@ -104,6 +104,8 @@ bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, double w
       std::string line = FixTitle(fix, count) + ": " + std::to_string(o.changed) + " changed";
       if (o.alreadySo) line += ", " + std::to_string(o.alreadySo) + " already so";
       if (o.leftAlone) line += ", " + std::to_string(o.leftAlone) + " changed since the check, left alone";
+      if (o.tooLarge)
+        line += ", " + std::to_string(o.tooLarge) + " over 2 GB, which the size field cannot hold, left alone";
       told.push_back(line);
     }
     EndOperation();

@@ -33,6 +33,7 @@ ShortString OutcomeText(const FixOutcome& o) {
   ShortString text = std::to_string(o.changed) + " CHANGED";
   if (o.alreadySo) text += ", " + std::to_string(o.alreadySo) + " ALREADY SO";
   if (o.leftAlone) text += ", " + std::to_string(o.leftAlone) + " CHANGED SINCE - LEFT ALONE";
+  if (o.tooLarge) text += ", " + std::to_string(o.tooLarge) + " OVER 2 GB - SIZE FIELD CANNOT HOLD IT";
   return text;
 }
 
