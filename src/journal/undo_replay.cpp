@@ -293,6 +293,10 @@ UndoOutcome UndoOperation(const JournalOperation& op) {
   Journal::BeginUndo("undo " + title, target.sequence);
   UndoOutcome outcome;
   try {
+    // Another VARDO may have undone it while this one waited for the lock.
+    for (const JournalOperation& o : ListJournal())
+      if (o.undoes == target.sequence && o.complete)
+        throw OperationRefused("already undone by another VARDO: " + title);
     outcome = Journal::ApplyUndo(entry);
     // An undo that could not write all it should is refused as any operation is.
     if (outcome.failed > 0) throw OperationRefused(outcome.failure);

@@ -608,8 +608,9 @@ void EndOperation() {
   Journal::SyncDirectory(Journal::InstallDir());
   Step(JournalStep::Done);
   ResetActive();
-  Unlock();
+  // Pruning writes to the journal's directory too: still under the lock.
   Journal::Prune();
+  Unlock();
 }
 
 bool AbortOperation() {
