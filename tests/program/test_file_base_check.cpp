@@ -1049,6 +1049,51 @@ TEST_F(AdoptionTest, AFileListedOrGoneMeanwhileIsNotListedAgain) {
   EXPECT_FALSE(fs::exists(HeaderFile(SharingArea))) << "nothing to list, no list made";
 }
 
+// A write, a full disk or a create that fails anywhere in the adoption
+// refuses it: exit status 2 and every byte as before.
+TEST_F(AdoptionTest, AFailedWriteAnywhereRefusesTheAdoptionWhole) {
+  const std::string copies = MakeTempDir(), pristine = copies + "/copy";
+  CopyTree(dir, pristine);
+  // `vardo check --adopt` with the failure point armed after the start-up reset.
+  auto adopt = [&](const std::function<void()>& arm) {
+    ResetGlobalState();
+    setenv("EZY", dir.c_str(), 1);
+    arm();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = RunCheckCommand({"--adopt"}, out, err);
+    std::string said;
+    std::rewind(err);
+    for (int ch; (ch = std::fgetc(err)) != EOF;) said.push_back(char(ch));
+    std::fclose(out);
+    std::fclose(err);
+    return std::make_pair(status, said);
+  };
+  ASSERT_EQ(adopt(CountFileOps).first, 1);
+  const uint64_t writes = FileOpCount(FileOp::Write), creates = FileOpCount(FileOp::Create);
+  EXPECT_GE(writes, 4u) << "two entries and two texts";
+  EXPECT_GE(creates, 2u) << "area 5's two list files";
+  struct Case {
+    FileOp op;
+    uint64_t count;
+    int error;
+    bool shortCount;
+  } cases[] = {{FileOp::Write, writes, 101, false}, {FileOp::Write, writes, 0, true}, {FileOp::Create, creates, 5, false}};
+  for (const Case& c : cases)
+    for (uint64_t nth = 1; nth <= c.count; ++nth) {
+      SCOPED_TRACE(std::to_string(int(c.op)) + " " + std::to_string(nth) + (c.shortCount ? " full" : ""));
+      RemoveTree(dir);
+      CopyTree(pristine, dir);
+      const Snapshot before = Take(dir);
+      const auto [status, said] = adopt([&] { ArmFileFault({c.op, nth, c.error, c.shortCount, false}); });
+      ResetFaultInjection();
+      EXPECT_EQ(status, 2);
+      EXPECT_NE(said.find("nothing changed"), std::string::npos) << said;
+      EXPECT_EQ(Differences(before, Take(dir)), "");
+    }
+  RemoveTree(copies);
+}
+
 TEST_F(AdoptionTest, AdoptRemoveAndSizesInOneRunAreOneOperationUndoneWhole) {
   const Snapshot before = Take(dir);
   const Outcome o = Check({"--adopt", "--remove-missing", "--fix-sizes"});
