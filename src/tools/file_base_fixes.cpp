@@ -98,7 +98,7 @@ bool DiskCallsFor(CheckFix fix, const OnDisk& disk) {
   switch (fix) {
     case CheckFix::MarkOffline:
     case CheckFix::RemoveMissing: return !disk.present;
-    case CheckFix::ClearOffline: return disk.present;
+    case CheckFix::ClearOffline:
     case CheckFix::SetSizes: return disk.present;
     case CheckFix::Adopt: return false;
   }
