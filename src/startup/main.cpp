@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/cp437.h"
+#include "terminal/glyph_set.h"
 #include "startup/exit_lines.h"
 #include "dos/dos_error.h"
 #include "terminal/mouse_mode.h"
@@ -94,9 +94,10 @@ std::string OwnPath(const char* argv0) {
   return path;
 }
 
-// Lines for the normal screen go out as the UTF-8 of their glyphs: file
-// names in them come from the BBS's records and must not drive the terminal.
-void PrintLine(const std::string& cp437) { std::printf("%s\n", Cp437ToUtf8(cp437).c_str()); }
+// Lines for the normal screen go out as their glyphs in the locale's
+// character set, as the screen did: file names in them come from the BBS's
+// records and must not drive the terminal.
+void PrintLine(const std::string& cp437) { std::printf("%s\n", Cp437ForLocale(cp437, LocaleIsUtf8()).c_str()); }
 
 void PrintExitLines() {
   for (const std::string& line : ExitLines()) PrintLine(line);
