@@ -64,6 +64,8 @@ const char* const Usage =
     "  VARDO_MOUSE     0: as --no-mouse\n"
     "  XDG_STATE_HOME  where the undo journal is kept, in vardo/ (default\n"
     "                  ~/.local/state/vardo/), one journal per installation\n"
+    "  LANG, LC_ALL    the screen's glyphs follow the locale: outside UTF-8, line\n"
+    "                  drawing and ASCII; set LANG=C.UTF-8 for the DOS look\n"
     "\n"
     "Keys: cursor keys, PgUp/PgDn, Home/End, Tab, Enter, Esc, Space, F1 help,\n"
     "F2 choose a list, F5 copy, F6 move, F8 erase, F10 quit, E edit. Where the\n"
