@@ -8,8 +8,17 @@
 
 #include "dos/dos_error.h"
 
-DirectoryReadAhead::DirectoryReadAhead(std::vector<std::string> hostPaths, unsigned threads, bool s)
-    : jobs(hostPaths.size()), sizes(s), window(std::max<size_t>(8, size_t(threads) * 4)) {
+namespace {
+
+// Beyond the window of jobs, the workers go on while what they read ahead
+// holds less than this.
+constexpr size_t AheadByteLimit = 16 << 20;
+
+}  // namespace
+
+DirectoryReadAhead::DirectoryReadAhead(std::vector<std::string> hostPaths, std::vector<size_t> order,
+                                       unsigned threads, bool s)
+    : jobs(hostPaths.size()), queue(std::move(order)), sizes(s), window(std::max<size_t>(16, size_t(threads) * 4)) {
   for (size_t i = 0; i < jobs.size(); ++i) jobs[i].host = std::move(hostPaths[i]);
   const unsigned count = unsigned(std::min<size_t>(threads, jobs.size()));
   workers.reserve(count);
@@ -37,19 +46,32 @@ void DirectoryReadAhead::Read(Job& job) const {
 void DirectoryReadAhead::Work() {
   std::unique_lock<std::mutex> hold(lock);
   for (;;) {
-    takenOne.wait(hold, [&] { return stopping || (ahead < window && next < jobs.size()); });
+    ++idle;
+    takenOne.wait(hold, [&] {
+      return stopping || ((ahead < window || aheadBytes < AheadByteLimit) && next < queue.size());
+    });
+    --idle;
     if (stopping) return;
-    while (next < jobs.size() && jobs[next].state != State::Waiting) ++next;
-    if (next == jobs.size()) return;
-    Job& job = jobs[next++];
+    while (next < queue.size() && jobs[queue[next]].state != State::Waiting) ++next;
+    if (next == queue.size()) return;
+    const size_t index = queue[next++];
+    Job& job = jobs[index];
     job.state = State::Reading;
     ++ahead;
     hold.unlock();
     Read(job);
+    const size_t bytes = job.listing.HeldBytes();
     hold.lock();
+    aheadBytes += bytes;
     job.state = State::Read;
-    readOne.notify_all();
+    if (index == wanted) readOne.notify_one();
   }
+}
+
+void DirectoryReadAhead::Reorder(std::vector<size_t> order) {
+  std::lock_guard<std::mutex> hold(lock);
+  queue = std::move(order);
+  next = 0;
 }
 
 int DirectoryReadAhead::Take(size_t index, DirectoryListing& into) {
@@ -62,11 +84,16 @@ int DirectoryReadAhead::Take(size_t index, DirectoryListing& into) {
     hold.unlock();
     Read(job);
   } else {
+    wanted = index;
     readOne.wait(hold, [&] { return job.state == State::Read; });
+    wanted = SIZE_MAX;
     job.state = State::Taken;
     --ahead;
+    aheadBytes -= job.listing.HeldBytes();
+    // Workers wait only at a full window: one of them has room now.
+    const bool waiting = idle > 0;
     hold.unlock();
-    takenOne.notify_all();
+    if (waiting) takenOne.notify_one();
   }
   into = std::move(job.listing);
   return job.error;

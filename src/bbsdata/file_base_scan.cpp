@@ -122,10 +122,10 @@ void FileBaseScan::GroupDirectories() {
 
 void FileBaseScan::Hold(ScanVisitor& visitor, ScanDirectory& d) {
   const size_t index = size_t(&d - directories.data());
-  if (readAhead && jobOf[index] >= 0) {
+  if (readAhead) {
     // The fault hook asked here, in the scan's order, as the read itself asks it.
     const int fault = FileOpFault(FileOp::Search, d.dosPath);
-    d.error = readAhead->Take(size_t(jobOf[index]), d.listing);
+    d.error = readAhead->Take(index, d.listing);
     if (fault != 0) {
       d.listing.Clear();
       d.error = fault;
@@ -276,28 +276,44 @@ bool FileBaseScan::SecondPass(ScanVisitor& visitor, ScanOutcome& outcome) {
   return true;
 }
 
-// The directories in the order the second pass will want them: by first
-// use, then those no entry uses. Their host paths are looked up here, on the
-// scan's own thread, so that the workers touch nothing of the path layer.
+// The directories in the order the second pass is likely to want them,
+// known before the first pass has read a list, so that the workers read
+// while it does: by the first used area whose own path names the directory
+// (an area's files mostly lie in its upload path), then the rest as the path
+// records name them. Their host paths are looked up here, on the scan's own
+// thread, so that the workers touch nothing of the path layer.
 void FileBaseScan::StartReadAhead(unsigned threads) {
-  std::vector<uint32_t> order;
-  for (uint32_t i = 0; i < directories.size(); ++i)
-    if (directories[i].lastArea > 0) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return directories[a].firstArea < directories[b].firstArea;
-  });
-  for (uint32_t i = 0; i < directories.size(); ++i)
-    if (directories[i].lastArea == 0) order.push_back(i);
-  jobOf.assign(directories.size(), -1);
+  std::vector<uint32_t> firstOwner(directories.size(), UINT32_MAX);
+  for (uint32_t a = 0; a < areas.size(); ++a) {
+    if (areas[a].areaName().empty()) continue;
+    const uint16_t p = areas[a].pathNumber();
+    if (ProblemOf(p) != PathProblem::None || directoryOfPath[p - 1] < 0) continue;
+    uint32_t& owner = firstOwner[size_t(directoryOfPath[p - 1])];
+    owner = std::min(owner, a);
+  }
+  std::vector<size_t> order(directories.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return firstOwner[a] < firstOwner[b]; });
   std::vector<std::string> hosts;
-  hosts.reserve(order.size());
-  for (uint32_t i : order) {
-    jobOf[i] = int32_t(hosts.size());
+  hosts.reserve(directories.size());
+  for (const ScanDirectory& d : directories) {
     int err = 0;
-    std::string host = HostPath(directories[i].dosPath, &err);
+    std::string host = HostPath(d.dosPath, &err);
     hosts.push_back(err == 0 ? std::move(host) : std::string());
   }
-  readAhead = std::make_unique<DirectoryReadAhead>(std::move(hosts), threads, options.sizes);
+  readAhead = std::make_unique<DirectoryReadAhead>(std::move(hosts), std::move(order), threads, options.sizes);
+}
+
+// The directories by their first use as the first pass found it, then those no entry uses.
+std::vector<size_t> FileBaseScan::ByFirstUse() const {
+  std::vector<size_t> order(directories.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const uint32_t x = directories[a].firstArea ? directories[a].firstArea : UINT32_MAX;
+    const uint32_t y = directories[b].firstArea ? directories[b].firstArea : UINT32_MAX;
+    return x < y;
+  });
+  return order;
 }
 
 ScanOutcome FileBaseScan::Run(ScanVisitor& visitor) {
@@ -311,8 +327,9 @@ ScanOutcome FileBaseScan::Run(ScanVisitor& visitor) {
   else directoryOfPath.assign(paths.size(), -1);
   held.clear();
   const unsigned threads = options.threads ? options.threads : WorkThreadCount();
+  if (options.directories && threads > 1 && !directories.empty()) StartReadAhead(threads);
   bool finished = !options.directories || FirstPass(visitor);
-  if (finished && options.directories && threads > 1 && !directories.empty()) StartReadAhead(threads);
+  if (finished && readAhead) readAhead->Reorder(ByFirstUse());
   finished = finished && SecondPass(visitor, outcome);
   readAhead.reset();
   if (!finished)

@@ -142,7 +142,6 @@ class FileBaseScan {
   std::vector<ScanEntry> entries;
   std::vector<uint32_t> held;  // directories whose names are held now
   std::unique_ptr<DirectoryReadAhead> readAhead;  // with threads, from the second pass on
-  std::vector<int32_t> jobOf;                     // per directory: its place in the read-ahead
 
   void ReadTables();
   void GroupDirectories();
@@ -150,6 +149,7 @@ class FileBaseScan {
   bool SecondPass(ScanVisitor& visitor, ScanOutcome& outcome);
   void WalkArea(ScanVisitor& visitor, uint16_t number);
   void StartReadAhead(unsigned threads);
+  std::vector<size_t> ByFirstUse() const;
   void Hold(ScanVisitor& visitor, ScanDirectory& d);
   void LetGo(ScanVisitor& visitor, ScanDirectory& d, bool done);
 };

@@ -9,7 +9,9 @@
 #include "tools/duplicate_contents.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -22,10 +24,34 @@
 namespace {
 
 constexpr uint64_t HeadBytes = 64 * 1024;
-// Files of one class open at once, and the bytes of one round of blocks.
+// Files of one class open at once, and the bytes of one round of blocks:
+// small enough to stay in a core's own cache between the kernel's copy and
+// the comparison.
 constexpr size_t OpenLimit = 64;
-constexpr size_t RoundBytes = 8 * 1024 * 1024;
-constexpr size_t MaxBlock = 256 * 1024, MinBlock = 16 * 1024;
+constexpr size_t RoundBytes = 1024 * 1024;
+constexpr size_t MaxBlock = 128 * 1024, MinBlock = 16 * 1024;
+
+// A buffer on page boundaries: the kernel copies into it at full speed
+// (a destination off them costs a third more), as the cat it is held to does.
+class PageBuffer {
+ public:
+  uint8_t* data() { return data_.get(); }
+  size_t size() const { return size_; }
+  void resize(size_t n) {
+    if (n <= size_) return;
+    n = (n + 4095) / 4096 * 4096;
+    data_.reset(static_cast<uint8_t*>(std::aligned_alloc(4096, n)));
+    if (!data_) throw std::bad_alloc();
+    size_ = n;
+  }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> data_;
+  size_t size_ = 0;
+};
 
 struct Known {
   uint32_t ref;
@@ -121,7 +147,7 @@ class Comparison {
       readers[m] = std::move(r);
       classes[0].push_back(m);
     }
-    const size_t block = std::clamp(RoundBytes / members.size(), MinBlock, MaxBlock);
+    const size_t block = std::clamp(RoundBytes / members.size(), MinBlock, MaxBlock) / 4096 * 4096;
     buffer_.resize(block * members.size());
     std::vector<size_t> length(members.size());
     while (!classes.empty() && classes[0].size() >= 2) {
@@ -240,7 +266,7 @@ class Comparison {
   const ContentGoOn& goOn_;
   ContentProgress progress_;
   bool stopped_ = false;
-  std::vector<uint8_t> buffer_;
+  PageBuffer buffer_;
 };
 
 }  // namespace
