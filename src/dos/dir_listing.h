@@ -26,6 +26,12 @@ struct ListedFile {
   uint64_t size = 0, device = 0, inode = 0;
 };
 
+// Why the directory a DOS path names cannot be looked into: "" when it is a
+// directory that may be read and searched, else the reason as the host gives
+// it ("No such file or directory", "Permission denied", "Not a directory"),
+// or "no drive holds it" for an unmapped drive letter.
+std::string DirectoryUnusable(const std::string& dosPath);
+
 class DirectoryListing {
  public:
   DirectoryListing() = default;
