@@ -20,6 +20,7 @@
 #include "screen/list_mouse.h"
 #include "screen/screen_ops.h"
 #include "dos/text_helpers.h"
+#include "journal/undo_journal.h"
 #include "bbsdata/installation.h"
 #include "panes/cursor_bar.h"
 
@@ -159,6 +160,9 @@ void ShowRecordGone() {
 void WriteBack(std::vector<Segment>& segments, const std::vector<FieldDescriptor>& fields,
                const std::vector<uint8_t>& original, const std::vector<uint8_t>& edited) {
   auto changed = ChangedFields(fields, original, edited);
+  // The installation's lock for the write alone: taken before the fresh
+  // reads, so that another VARDO's operation is not half seen.
+  if (!changed.empty()) LockOperation();
   bool gone = false;
   for (Segment& s : segments) {
     size_t segFrom = s.offset, segTo = s.offset + s.size;
@@ -259,7 +263,7 @@ void EditNumber(const FieldDescriptor& d, std::vector<uint8_t>& record) {
     case 2: value = uint16_t(p[0] | (p[1] << 8)), maxLen = 5, bytes = 2; break;
     case 4: value = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)),
             maxLen = 10, bytes = 4; break;
-    case 11: value = int8_t(p[0]), maxLen = 3, bytes = 1; break;
+    case 11: value = int8_t(p[0]), maxLen = 3, bytes = 1; break;  // NOLINT(bugprone-signed-char-misuse): a signed byte
     case 12: value = int16_t(uint16_t(p[0] | (p[1] << 8))), maxLen = 5, bytes = 2; break;
     default: return;
   }

@@ -182,6 +182,7 @@ class Comparison {
     }
     for (const std::vector<size_t>& c : classes) {
       std::vector<uint32_t> same;
+      same.reserve(c.size());
       for (size_t m : c) same.push_back(members[m]);
       out.push_back(std::move(same));
     }
@@ -313,6 +314,7 @@ ContentGroups EqualContents(const std::vector<FileIdentity>& identities,
   }
   for (const std::vector<uint32_t>& same : classes) {
     std::vector<uint32_t> refs;
+    refs.reserve(same.size());
     for (uint32_t i : same) refs.push_back(files[i].ref);
     std::sort(refs.begin(), refs.end());
     result.groups.push_back(std::move(refs));
