@@ -75,6 +75,8 @@ const char* const UsageBottom =
     "  ESCDELAY        milliseconds before a lone Esc counts as Esc (default 50)\n"
     "  VARDO_READ_ONLY 1: as --read-only\n"
     "  VARDO_MOUSE     0: as --no-mouse\n"
+    "  VARDO_THREADS   threads reading the file base's directories (default: the\n"
+    "                  cores, at most 8; 1 for a spinning disk)\n"
     "  XDG_STATE_HOME  where the undo journal is kept, in vardo/ (default\n"
     "                  ~/.local/state/vardo/), one journal per installation\n"
     "  LANG, LC_ALL    the screen's glyphs follow the locale: outside UTF-8, line\n"
