@@ -18,6 +18,9 @@
 #include "startup/check_command.h"
 #include "startup/duplicates_command.h"
 #include "startup/find_command.h"
+#include "startup/list_command.h"
+#include "startup/log_command.h"
+#include "startup/undo_command.h"
 #include "startup/startup.h"
 
 namespace {
@@ -27,6 +30,9 @@ const char* const Usage =
     "       vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
     "       vardo find PATTERN [--text WORDS] [--json]\n"
     "       vardo duplicates [--content] [--json]\n"
+    "       vardo log [--json]\n"
+    "       vardo undo [--yes]\n"
+    "       vardo list [--html] [--area N]\n"
     "       vardo --help | --version\n"
     "\n"
     "Full-screen maintenance of an Ezycom BBS installation: file groups, areas,\n"
@@ -43,6 +49,13 @@ const char* const Usage =
     "  duplicates      the entries whose names are there twice, with --content the\n"
     "                  files on disk of equal contents; exit status 0 found, 1 none,\n"
     "                  2 failure (vardo duplicates --help)\n"
+    "  log             the undo journal, newest operation first: number, time,\n"
+    "                  title, changes, state (vardo log --help)\n"
+    "  undo            undoes the newest operation not yet undone, as U does;\n"
+    "                  exit status 0 undone, 1 nothing to undo, 2 failure or\n"
+    "                  refusal (vardo undo --help)\n"
+    "  list            the file lists, area by area, as text or with --html as\n"
+    "                  one web page (vardo list --help)\n"
     "\n"
     "Options:\n"
     "  -N<node>        node number for choosing CONFIG.<node> (1-250)\n"
@@ -112,7 +125,14 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     Command run;
-  } commands[] = {{"check", RunCheckCommand}, {"find", RunFindCommand}, {"duplicates", RunDuplicatesCommand}};
+  } commands[] = {
+      {"check", RunCheckCommand},
+      {"find", RunFindCommand},
+      {"duplicates", RunDuplicatesCommand},
+      {"log", RunLogCommand},
+      {"undo", RunUndoCommand},
+      {"list", RunListCommand},
+  };
   for (const auto& c : commands) {
     if (args.empty() || args[0] != c.name) continue;
     ReadOnlyMode = ReadOnlyRequested(argc, argv);

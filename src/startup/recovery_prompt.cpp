@@ -9,10 +9,9 @@
 #include "terminal/keyboard.h"
 #include "dos/read_only_mode.h"
 #include "journal/undo_journal.h"
-#include "managers/journaled_operation.h"
+#include "managers/undo_newest.h"
 #include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "dos/text_helpers.h"
 #include "startup/startup.h"
 
 namespace {
@@ -79,12 +78,7 @@ void OfferRecovery() {
       else DismissInterrupted(op.sequence);
     } else {
       try {
-        const UndoOutcome outcome = UndoOperation(op);
-        std::vector<std::string> lines{(outcome.lost ? "rolled back in part: " : "rolled back: ") + outcome.title};
-        if (outcome.lost) lines.push_back(DamagedEntryLine(outcome.lost));
-        if (outcome.skipped)
-          lines.push_back(NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
-        ShowResult(lines);
+        ShowResult(UndoOutcomeLines(UndoOperation(op), "rolled back"));
       } catch (const OperationRefused& e) {
         ShowResult({e.what(), "nothing changed"});
         goOn = false;
