@@ -54,25 +54,29 @@ class TextWindow {
   // The bytes [offset, offset + length), as far as the file holds them.
   std::string_view At(uint64_t offset, uint32_t length) {
     if (!file_.IsOpen() || length == 0) return {};
-    const bool starts = offset >= from_ && offset < from_ + bytes_.size();
+    const bool starts = offset >= from_ && offset < from_ + size_;
     // A text that runs past a short read ran past the end of the file.
-    if (!(starts && (offset + length <= from_ + bytes_.size() || !full_))) Load(offset, length);
-    if (offset < from_ || offset >= from_ + bytes_.size()) return {};
-    return std::string_view(bytes_).substr(size_t(offset - from_), length);
+    if (!(starts && (offset + length <= from_ + size_ || !full_))) Load(offset, length);
+    if (offset < from_ || offset >= from_ + size_) return {};
+    const size_t at = size_t(offset - from_);
+    return {bytes_.data() + at, std::min<size_t>(length, size_ - at)};
   }
 
  private:
-  static constexpr size_t Block = 256 * 1024;
+  static constexpr size_t Block = 256 * 1024, Slack = 16;
   void Load(uint64_t offset, uint32_t length) {
     const size_t want = std::max<size_t>(Block, length);
+    // The buffer only grows; what lies behind size_ is never looked at, but
+    // the list reads a text 16 bytes at a time, up to 15 past its end.
+    if (bytes_.size() < want + Slack) bytes_.resize(want + Slack);
     from_ = offset;
-    bytes_.resize(want);
     SeekRecord(file_, offset);
-    bytes_.resize(BlockRead(file_, bytes_.data(), uint32_t(want)));
-    full_ = bytes_.size() == want;
+    size_ = BlockRead(file_, bytes_.data(), uint32_t(want));
+    full_ = size_ == want;
   }
   DosFile& file_;
-  std::string bytes_;
+  std::vector<char> bytes_;
+  size_t size_ = 0;
   uint64_t from_ = 0;
   bool full_ = false;
 };

@@ -3,6 +3,7 @@
 #include "startup/log_command.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -33,13 +34,12 @@ std::string IsoLocalTime(int64_t seconds) {
   const time_t t = time_t(seconds);
   tm local{};
   if (!localtime_r(&t, &local)) return {};
-  char text[40];
-  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  if (n < 5) return {};
-  // strftime writes the offset as +hhmm; ISO 8601's extended form has +hh:mm.
-  std::string s(text, n);
-  s.insert(s.size() - 2, ":");
-  return s;
+  char text[48];
+  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  // The offset in ISO 8601's extended form (+hh:mm), which strftime's %z is not.
+  const long offset = local.tm_gmtoff, minutes = (offset < 0 ? -offset : offset) / 60;
+  std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return text;
 }
 
 namespace {
