@@ -19,8 +19,6 @@
 
 namespace {
 
-bool lastOpenLocked = false;
-
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 // A name that is not there: "file not found" when its directory exists, else "path not found".
@@ -61,21 +59,21 @@ bool HeldExclusively(int fd, off_t size) {
   return WriteLockAt(fd, far, 1, fl) && fl.l_start == 0;
 }
 
+// Tells a caller that asked (`locked` not null) that the open failed for another program's lock.
+int LockedOut(bool* locked) {
+  if (locked) *locked = true;
+  return DosErr::AccessDenied;
+}
+
 // Sharing modes: deny-write holds a whole-file read lock, deny-all a write lock.
-int ApplySharing(int fd, uint8_t mode, off_t size) {
-  if (HeldExclusively(fd, size)) {
-    lastOpenLocked = true;
-    return DosErr::AccessDenied;
-  }
+int ApplySharing(int fd, uint8_t mode, off_t size, bool* locked) {
+  if (HeldExclusively(fd, size)) return LockedOut(locked);
   uint8_t sharing = mode & 0x70;
   if (sharing != 0x10 && sharing != 0x20) return 0;
   struct flock fl = {};
   fl.l_type = sharing == 0x20 ? F_RDLCK : F_WRLCK;
   fl.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES)) {
-    lastOpenLocked = true;
-    return DosErr::AccessDenied;
-  }
+  if (fcntl(fd, F_OFD_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES)) return LockedOut(locked);
   return 0;
 }
 
@@ -97,8 +95,8 @@ int OpenRegular(const std::string& host, int flags, struct stat& st) {
   return fd;
 }
 
-void Prepare(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
-  lastOpenLocked = false;
+void Prepare(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize, bool* locked) {
+  if (locked) *locked = false;
   CloseFile(f);
   f.dosName = dosName;
   f.recordSize = recordSize ? recordSize : 1;
@@ -117,16 +115,21 @@ off_t ByteOffset(const DosFile& f) { return off_t(f.position * f.recordSize); }
 bool InjectedShortTransfer(FileOp op, const DosFile& f, const char* operation) {
   const int fault = FileOpFault(op, f.dosName);
   if (fault == FaultShortCount) return true;
-  if (fault != FaultNone) ThrowRunTimeError(fault, operation, f.dosName);
+  if (fault != FaultNone) {
+    // An injected write error stands for a failing disk.
+    if (op == FileOp::Write) FileChanges().WriteFailed(f.dosName, EIO);
+    ThrowRunTimeError(fault, operation, f.dosName);
+  }
   return false;
 }
 
+// A write that failed or came back short: the watcher may refuse it first.
+void TellWriteFailed(const DosFile& f, int err) { FileChanges().WriteFailed(f.dosName, err ? err : ENOSPC); }
+
 }  // namespace
 
-bool LastOpenWasLocked() { return lastOpenLocked; }
-
-int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
-  Prepare(f, dosName, mode, recordSize);
+int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize, bool* locked) {
+  Prepare(f, dosName, mode, recordSize, locked);
   if (int fault = FileOpFault(FileOp::Open, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
@@ -146,7 +149,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   int fd = OpenRegular(host, flags, st);
   if (fd < 0) return fd == NotRegular ? DosErr::AccessDenied : HostError(errno, host);
-  err = ApplySharing(fd, mode, st.st_size);
+  err = ApplySharing(fd, mode, st.st_size, locked);
   if (err) {
     close(fd);
     return err;
@@ -174,7 +177,7 @@ int IdentifyFile(const std::string& dosName, FileIdentity& id) {
 
 int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
   id = FileIdentity{};
-  Prepare(f, dosName, OpenMode::ReadDenyNone, 1);
+  Prepare(f, dosName, OpenMode::ReadDenyNone, 1, nullptr);
   if (int fault = FileOpFault(FileOp::Open, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
@@ -182,7 +185,7 @@ int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
   struct stat st;
   int fd = OpenRegular(host, O_RDONLY | O_NOFOLLOW, st);
   if (fd < 0) return fd == NotRegular || errno == ELOOP ? DosErr::AccessDenied : HostError(errno, host);
-  err = ApplySharing(fd, OpenMode::ReadDenyNone, st.st_size);
+  err = ApplySharing(fd, OpenMode::ReadDenyNone, st.st_size, nullptr);
   if (err) {
     close(fd);
     return err;
@@ -197,8 +200,8 @@ int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
   return 0;
 }
 
-int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
-  Prepare(f, dosName, 0x02, recordSize);
+int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize, bool* locked) {
+  Prepare(f, dosName, 0x02, recordSize, locked);
   if (int fault = FileOpFault(FileOp::Create, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
@@ -217,8 +220,7 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   // Empty it only once we know no other program holds it.
   if (HeldExclusively(fd, st.st_size)) {
     close(fd);
-    lastOpenLocked = true;
-    return DosErr::AccessDenied;
+    return LockedOut(locked);
   }
   if (ftruncate(fd, 0) != 0) {
     int e = errno;
@@ -297,7 +299,10 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
     FileChanges().BeforeReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
   }
-  if (InjectedShortTransfer(FileOp::Write, f, "writing")) return 0;
+  if (InjectedShortTransfer(FileOp::Write, f, "writing")) {
+    TellWriteFailed(f, ENOSPC);
+    return 0;
+  }
   uint64_t want = uint64_t(count) * f.recordSize;
   uint64_t put = 0;
   off_t start = ByteOffset(f);
@@ -306,16 +311,20 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
     f.position += count;
     return count;
   }
+  int failure = 0;
   while (put < want) {
     ssize_t n = pwrite(f.fd, in + put, size_t(want - put), start + off_t(put));
     if (n < 0) {
       if (errno == EINTR) continue;
+      failure = errno;
       if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;  // a short count, as DOS reports it
+      TellWriteFailed(f, failure);
       ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
     }
     if (n == 0) break;
     put += uint64_t(n);
   }
+  if (put < want) TellWriteFailed(f, failure);
   uint32_t records = uint32_t(put / f.recordSize);
   f.position += records;
   return records;
@@ -325,24 +334,39 @@ void WriteRecord(DosFile& f, const void* buf) {
   if (BlockWrite(f, buf, 1) != 1) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
 }
 
-bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length) {
+bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length, Revision* outcome) {
   RequireOpen(f, "writing");
   // Bytes that would not change are no write at all.
-  if (length == 0 || std::memcmp(old, now, length) == 0) return true;
+  if (length == 0 || std::memcmp(old, now, length) == 0) {
+    if (outcome) *outcome = Revision::AlreadyThere;
+    return true;
+  }
   if ((f.mode & 0x07) == 0) {
     FileChanges().BeforeReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
   }
-  if (InjectedShortTransfer(FileOp::Write, f, "writing")) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
-  if (FileChanges().Revise(f.fd, offset, old, now, length, f.dosName, f.hostPath)) return true;
+  if (InjectedShortTransfer(FileOp::Write, f, "writing")) {
+    TellWriteFailed(f, ENOSPC);
+    ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+  }
+  if (FileChanges().Revise(f.fd, offset, old, now, length, f.dosName, f.hostPath, outcome)) return true;
   const Revision r = ReviseHostBytes(f.fd, offset, old, now, length);
-  if (r == Revision::Failed) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+  if (outcome) *outcome = r;
+  if (r == Revision::Failed) {
+    TellWriteFailed(f, errno);
+    ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+  }
   return r != Revision::Changed;
 }
 
+void MakeWaitingRevisions() { FileChanges().MakeRevisions(); }
+
 void TruncateAtPosition(DosFile& f) {
   RequireOpen(f, "truncating");
-  if (int fault = FileOpFault(FileOp::Truncate, f.dosName)) ThrowRunTimeError(fault, "truncating", f.dosName);
+  if (int fault = FileOpFault(FileOp::Truncate, f.dosName)) {
+    TellWriteFailed(f, EIO);
+    ThrowRunTimeError(fault, "truncating", f.dosName);
+  }
   struct stat st;
   if (fstat(f.fd, &st) != 0) ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   if ((f.mode & 0x07) == 0 || !OwnerMayWrite(st)) {
@@ -350,8 +374,11 @@ void TruncateAtPosition(DosFile& f) {
     ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   }
   FileChanges().BeforeTruncate(f.fd, uint64_t(ByteOffset(f)), f.dosName, f.hostPath);
-  if (ftruncate(f.fd, ByteOffset(f)) != 0)
-    ThrowRunTimeError(DosErrorFromErrno(errno, DosOp::Other), "truncating", f.dosName);
+  if (ftruncate(f.fd, ByteOffset(f)) != 0) {
+    const int err = errno;
+    TellWriteFailed(f, err);
+    ThrowRunTimeError(DosErrorFromErrno(err, DosOp::Other), "truncating", f.dosName);
+  }
 }
 
 int DeleteDosFile(const std::string& dosName) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_io.h"
+
 namespace OpenMode {
 constexpr uint8_t ReadDenyNone = 0x40;
 constexpr uint8_t ReadWriteDenyNone = 0x42;
@@ -31,13 +33,14 @@ struct DosFile {
 // error 5 at once, as a plain permission error: opening never blocks.
 // An open of a file that is already open closes it first. Deny-write (22h)
 // holds a whole-file read lock while open; deny-none takes no lock.
-int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize);
-// True when the last OpenFile/CreateFile failed with 5 because another
-// program holds the file locked (worth waiting for), false when it failed for
-// any other reason, plain permissions and read-only included.
-bool LastOpenWasLocked();
-// Creates or empties a file and opens it read/write (Pascal Rewrite). 0 or DOS error.
-int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize);
+// `locked`, when given, is set true when the open failed with 5 because
+// another program holds the file locked (worth waiting for), false when it
+// succeeded or failed for any other reason, plain permissions and read-only
+// included.
+int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize, bool* locked = nullptr);
+// Creates or empties a file and opens it read/write (Pascal Rewrite). 0 or
+// DOS error; `locked` as for OpenFile.
+int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize, bool* locked = nullptr);
 // Closing a closed file is a no-op here; callers that must see error 103 check IsOpen.
 void CloseFile(DosFile& f);
 
@@ -67,7 +70,14 @@ void WriteRecord(DosFile& f, const void* buf);
 // else (nothing written); true when the change is made, or taken over by
 // the watcher of file changes, which makes it on the same condition. A
 // failure or a full disk is run-time error 101, as for WriteRecord.
-bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length);
+// `outcome`, when given, gets what became of the change once it is made: at
+// once without a watcher, else when the watcher's batch is made (it must
+// stay valid until MakeWaitingRevisions, or the operation's end, makes it).
+bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length,
+                 Revision* outcome = nullptr);
+// Makes every change the watcher of file changes holds back now, so that
+// the outcomes of ReviseBytes are known.
+void MakeWaitingRevisions();
 // Cuts the file at the current position (error 5 for read-only files).
 void TruncateAtPosition(DosFile& f);
 

@@ -8,13 +8,24 @@
 #include <string>
 #include <vector>
 
-// "vardo <command>: <text>" on `err`, the text's bytes as their glyphs.
+// "vardo <command>: <text>" on `err` ("vardo: <text>" for the command ""),
+// the text's bytes as their glyphs.
 void Complain(std::FILE* err, const char* command, const std::string& text);
 
 // Finds the installation as start-up does (EZY, TASK, the -N arguments in
-// `passOn`). False, with the message, when there is no file base to look at.
+// `passOn`). False, with the message, when a node argument is no node number
+// from 1 to 250 (TASK is clamped, as in the program) or when there is no
+// installation to look at.
 // A run-time error on the way is thrown as everywhere.
 bool DiscoverForCommand(const char* command, const std::vector<std::string>& passOn, std::FILE* err);
+
+// The value of --wait: seconds, a decimal number >= 0. False when it is not one.
+bool ParseWaitSeconds(const std::string& text, double& seconds);
+// How a command that writes waits for another VARDO's lock of the
+// installation: the reason once on `err` ("vardo <command>: waiting for
+// another VARDO: TITLE, process PID"), and, when `seconds` >= 0, giving up
+// after that long (the operation is then refused, nothing changed).
+void WaitForLockOnStderr(std::FILE* err, const char* command, double seconds);
 
 // True for the arguments discovery reads (-N<node>, /N<node>).
 bool IsNodeArgument(const std::string& a);

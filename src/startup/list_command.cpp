@@ -15,7 +15,9 @@
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/drives.h"
+#include "bbsdata/file_base_scan.h"
 #include "startup/command_common.h"
+#include "startup/command_output.h"
 #include "startup/file_list_output.h"
 
 const char* const ListUsage =
@@ -40,11 +42,6 @@ const char* const ListUsage =
 namespace {
 
 void Complain(std::FILE* err, const std::string& text) { Complain(err, "list", text); }
-
-void Flush(std::string& text, std::FILE* out) {
-  std::fwrite(text.data(), 1, text.size(), out);
-  text.clear();
-}
 
 // The text file of an area through a window of one block: descriptions lie
 // mostly one after the other, so each block is read once.
@@ -93,8 +90,7 @@ int OpenListFile(DosFile& f, uint16_t area, uint8_t part, uint32_t recordSize, s
 
 struct ListRun {
   FileListWriter& writer;
-  std::string& text;
-  std::FILE* out;
+  CommandOutput& output;
   std::FILE* err;
   std::vector<FileHeaderRecord> block = std::vector<FileHeaderRecord>(2048);
   bool failed = false;
@@ -114,7 +110,7 @@ struct ListRun {
           if (h.deleted()) continue;
           const int32_t at = h.textOffset();
           writer.Entry(h, at < 0 ? std::string_view() : window.At(uint64_t(at), h.textLength()));
-          if (text.size() >= 1 << 16) Flush(text, out);
+          output.Pass();
         }
     } catch (const RunTimeError& e) {
       Complain(err, "area " + std::to_string(number) + ": " + RunTimeErrorLine(e));
@@ -134,10 +130,7 @@ int RunListCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   std::vector<std::string> passOn;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(ListUsage, out);
-      return 0;
-    }
+    if (a == "--help" || a == "-h") return PrintText(out, err, "list", ListUsage);
     if (a == "--html") {
       html = true;
     } else if (a == "--area" || a.rfind("--area=", 0) == 0) {
@@ -159,11 +152,15 @@ int RunListCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
     }
   }
   ProgressLine progress(err, "list");
-  std::string text;
-  FileListWriter writer(text, html);
-  ListRun run{writer, text, out, err};
+  CommandOutput output(out, err, "list");
+  FileListWriter writer(output.Buffer(), html);
+  ListRun run{writer, output, err};
   try {
     if (!DiscoverForCommand("list", passOn, err)) return 2;
+    if (const std::string problem = FileBaseDirectoryProblem(); !problem.empty()) {
+      Complain(err, problem);
+      return 2;
+    }
     // Thousands of lists in a few directories: each directory looked up once.
     const HostDirectoryCacheScope directories;
     DosFile areas;
@@ -179,7 +176,7 @@ int RunListCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
     RecordBlocks<FileAreaRecord> blocks(areas, onlyArea > 0 ? uint64_t(onlyArea - 1) : 0);
     bool done = false;
     while (!done && blocks.Next())
-      for (uint32_t i = 0; i < blocks.Count() && !done; ++i) {
+      for (uint32_t i = 0; i < blocks.Count() && !done && !output.Failed(); ++i) {
         const uint64_t number = blocks.Index(i) + 1;
         if (number > count || (onlyArea > 0 && number != uint64_t(onlyArea))) {
           done = true;
@@ -191,17 +188,13 @@ int RunListCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
       }
     CloseFile(areas);
     writer.End();
-    Flush(text, out);
   } catch (const RunTimeError& e) {
     progress.Wipe();
-    Flush(text, out);
+    output.Finish();
     Complain(err, RunTimeErrorLine(e));
     return 2;
   }
   progress.Wipe();
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    Complain(err, std::string("writing the list: ") + std::strerror(errno));
-    return 2;
-  }
+  if (!output.Finish()) return 2;
   return run.failed ? 2 : 0;
 }

@@ -62,10 +62,7 @@ int RunLogCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
   bool json = false;
   std::vector<std::string> passOn;
   for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      std::fputs(LogUsage, out);
-      return 0;
-    }
+    if (a == "--help" || a == "-h") return PrintText(out, err, "log", LogUsage);
     if (a == "--json") json = true;
     else if (a == "--read-only") continue;  // nothing is written anyway
     else if (IsNodeArgument(a)) passOn.push_back(a);
@@ -74,7 +71,7 @@ int RunLogCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
       return 2;
     }
   }
-  std::string text;
+  CommandOutput output(out, err, "log");
   try {
     if (!DiscoverForCommand("log", passOn, err)) return 2;
     if (const std::string problem = JournalProblem(); !problem.empty()) {
@@ -89,7 +86,7 @@ int RunLogCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
     for (size_t i = all.size(); i-- > 0;) {
       const JournalOperation& op = all[i];
       const LoggedState s = StateOf(op, undone);
-      OutputLine line(text, json);
+      OutputLine line(output.Buffer(), json);
       line.Number("number", int64_t(op.sequence))
           .Text("time", IsoLocalTime(op.time))
           .Text("title", op.title)
@@ -97,15 +94,11 @@ int RunLogCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
           .Text("state", s.state);
       if (!s.reason.empty()) line.Text("reason", s.reason);
       line.End();
+      output.Pass();
     }
   } catch (const RunTimeError& e) {
     Complain(err, "log", RunTimeErrorLine(e));
     return 2;
   }
-  std::fwrite(text.data(), 1, text.size(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    Complain(err, "log", std::string("writing the journal: ") + std::strerror(errno));
-    return 2;
-  }
-  return 0;
+  return output.Finish() ? 0 : 2;
 }

@@ -9,6 +9,7 @@
 #include "terminal/keyboard.h"
 #include "dos/read_only_mode.h"
 #include "journal/undo_journal.h"
+#include "managers/journaled_operation.h"
 #include "managers/undo_newest.h"
 #include "terminal/video.h"
 #include "screen/screen_ops.h"
@@ -78,9 +79,10 @@ void OfferRecovery() {
       else DismissInterrupted(op.sequence);
     } else {
       try {
+        SetInstallationLockWait(StatusAreaLockWait);
         ShowResult(UndoOutcomeLines(UndoOperation(op), "rolled back"));
       } catch (const OperationRefused& e) {
-        ShowResult({e.what(), "nothing changed"});
+        ShowResult({e.what(), e.unfinished ? RollBackUnfinished : "nothing changed"});
         goOn = false;
       }
     }

@@ -12,10 +12,11 @@
 #include "journal/undo_journal.h"
 #include "managers/undo_newest.h"
 #include "startup/command_common.h"
+#include "startup/command_output.h"
 #include "terminal/cp437.h"
 
 const char* const UndoUsage =
-    "Usage: vardo undo [--yes] [--read-only] [-N<node>]\n"
+    "Usage: vardo undo [--yes] [--wait SECONDS] [--read-only] [-N<node>]\n"
     "\n"
     "Undoes the newest operation of the undo journal not yet undone, as U does\n"
     "in the managers (vardo log lists them): records a BBS node changed since\n"
@@ -24,9 +25,14 @@ const char* const UndoUsage =
     "\"undo TITLE? [y/N]\" first; elsewhere (a cron job, a pipe) it undoes\n"
     "nothing unless --yes is given. Each further run goes one operation back.\n"
     "\n"
-    "  --yes        undo without asking\n"
-    "  --read-only  refuse (as VARDO_READ_ONLY=1)\n"
+    "  --yes           undo without asking\n"
+    "  --wait SECONDS  while another VARDO of this account writes to the\n"
+    "                  installation, wait at most this long for it (default:\n"
+    "                  as long as it takes), then give up: exit 2, nothing changed\n"
+    "  --read-only     refuse (as VARDO_READ_ONLY=1)\n"
     "\n"
+    "Only one VARDO writes at a time: a run that has to wait says so once on\n"
+    "standard error.\n"
     "What was undone and the counts go to standard error. Exit status: 0 undone\n"
     "(also in part), 1 nothing to undo, 2 refused (read-only mode, no terminal\n"
     "without --yes, the answer no, an entry the journal will not undo) or\n"
@@ -52,13 +58,18 @@ bool AnsweredYes(std::FILE* err, const std::string& title) {
 
 int RunUndoCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   bool yes = false;
+  double waitSeconds = -1;  // for another VARDO's lock; < 0: as long as it takes
   std::vector<std::string> passOn;
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      std::fputs(UndoUsage, out);
-      return 0;
-    }
-    if (a == "--yes" || a == "-y") yes = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") return PrintText(out, err, "undo", UndoUsage);
+    if (a == "--wait" || a.rfind("--wait=", 0) == 0) {
+      const std::string value = a == "--wait" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(7);
+      if (!ParseWaitSeconds(value, waitSeconds)) {
+        Complain(err, "--wait needs seconds, not \"" + value + "\" (vardo undo --help)");
+        return 2;
+      }
+    } else if (a == "--yes" || a == "-y") yes = true;
     else if (a == "--read-only") continue;  // read by main, as VARDO_READ_ONLY
     else if (IsNodeArgument(a)) passOn.push_back(a);
     else {
@@ -85,10 +96,12 @@ int RunUndoCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
       }
     }
     UndoOutcome outcome;
+    WaitForLockOnStderr(err, "undo", waitSeconds);
     try {
       outcome = UndoOperation(candidate.op);
     } catch (const OperationRefused& e) {
-      Complain(err, std::string(e.what()) + ": nothing changed");
+      Complain(err, e.unfinished ? e.what() + std::string("; ") + RollBackUnfinished
+                                 : std::string("nothing changed: ") + e.what());
       return 2;
     }
     for (const std::string& line : UndoOutcomeLines(outcome, "undone")) Complain(err, line);

@@ -4,6 +4,8 @@
 // (nothing written) and after each fix (only the bit or field it names).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,8 @@
 #include "sample_writer.h"
 #include "dos/text_helpers.h"
 #include "startup/check_command.h"
+#include "startup/duplicates_command.h"
+#include "startup/find_command.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
 #include "test_support.h"
@@ -117,7 +121,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 class FileBaseCheckTest : public ::testing::Test {
- protected:
+ public:
   std::string dir;
   SampleOptions options;
   std::vector<SamplePlantedFinding> planted;
@@ -591,6 +595,37 @@ TEST_F(FileBaseCheckTest, EscStopsTheToolsCheckWithWhatItFound) {
   EXPECT_EQ(Differences(before, Take(dir)), "");
 }
 
+// The three tools that scan the whole base say in the status area, as the
+// commands do, that the file base is not there, and list nothing.
+TEST_F(FileBaseCheckTest, TheToolsSayWhenTheFileBaseIsNotThere) {
+  RemoveTree(Host(SampleFileBaseDir));
+  const Snapshot before = Take(dir);
+  const std::string tools = Times(3, Down) + Enter;
+  const struct {
+    const char* tool;
+    std::string keys;
+  } cases[] = {
+      {"#07", tools + Times(6, Down) + Enter + "*" + Enter + Enter},
+      {"#08", ToCheck},
+      {"#09", tools + Times(8, Down) + Enter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    std::string status, title;
+    const int code = Run(c.keys, {[&] {
+                           for (int row = 4; row <= 7; ++row) status += TrimRight(Text(20, row, 57)) + " ";
+                           title = TrimRight(Text(3, 11, 40));
+                           return Esc + Esc + Esc;
+                         }});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(status.rfind("the file base " + SampleDosDirectory(dir), 0), 0u) << status;
+    EXPECT_NE(status.find("No such file or directory"), std::string::npos) << status;
+    for (const char* list : {"FIND ", "CHECK: ", "DUPLICATE "})
+      EXPECT_EQ(title.find(list), std::string::npos) << "no result list: " << title;
+  }
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+}
+
 // ---------------------------------------------------------------- the command line
 
 // The built program in a child process: its exit status, standard output and error.
@@ -599,9 +634,11 @@ struct Child {
   std::string out, err;
 };
 
+// Arguments that send the output elsewhere themselves (">/dev/full") keep it there.
 Child RunVardoCommand(const std::string& env, const std::string& args) {
   const std::string base = MakeTempDir();
-  const std::string cmd = "env " + env + " " + BuildDir() + "/vardo " + args + " >" + base + "/out 2>" + base + "/err";
+  const std::string out = args.find('>') == std::string::npos ? " >" + base + "/out" : "";
+  const std::string cmd = "env " + env + " " + BuildDir() + "/vardo " + args + out + " 2>" + base + "/err";
   const int raw = std::system(cmd.c_str());
   Child c{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadHostFile(base + "/out"), ReadHostFile(base + "/err")};
   RemoveTree(base);
@@ -636,6 +673,11 @@ TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
       {"EZY=" + dir + "/NOWHERE", "check", 2, "", "CONFIG.EZY not found"},
       {"EZY=" + broken, "check", 2, "", "RuNTiMe eRRoR 5"},
       {"EZY=" + dir, "check --help", 0, "", ""},
+      // Help and version that cannot be written are failures too.
+      {"", "--help >/dev/full", 2, "", "vardo: writing to standard output: No space left on device\n"},
+      {"", "--version >/dev/full", 2, "", "vardo: writing to standard output: No space left on device\n"},
+      {"", "duplicates --help >/dev/full", 2, "", "vardo duplicates: writing to standard output: No space"},
+      {"EZY=" + dir, "check >/dev/full", 2, "", "vardo check: writing to standard output: No space"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env + " " + c.args);
@@ -652,10 +694,134 @@ TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
     else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
   EXPECT_EQ(Differences(before, Take(dir)), "") << "refused fixes change nothing";
+  // vardo --help's synopsis is each command's own, option for option.
   const Child help = RunVardoCommand("", "--help");
-  EXPECT_NE(help.out.find("vardo check"), std::string::npos);
+  EXPECT_EQ(help.status, 0);
+  for (const std::string usage : {CheckUsage, FindUsage, DuplicatesUsage}) {
+    const std::string synopsis = usage.substr(7, usage.find("\n\n") + 1 - 7);  // after "Usage: "
+    EXPECT_NE(help.out.find("\n       " + synopsis), std::string::npos) << synopsis;
+  }
   RemoveTree(clean);
   RemoveTree(broken);
+}
+
+// Where a command cannot look (no file base, no such node) or cannot tell
+// what it found (a full disk, a reader gone), it fails with exit status 2 and
+// says why on standard error, except to a reader that went away; what stays
+// an empty list (a missing AREA<k> directory) is no failure.
+TEST_F(FileBaseCheckTest, CommandsFailWhereTheyCannotLookOrCannotTell) {
+  enum class Out { File, Full, FullUnbuffered, ClosedPipe };
+  // Each case on a sample of its own. The file-base path in CONFIG.EZY: a length byte, then the text.
+  const auto setBasePath = [](const std::string& at, const std::string& path) {
+    std::string config = ReadHostFile(at + "/CONFIG.EZY");
+    config[513] = char(path.size());
+    config.replace(514, path.size(), path);
+    WriteHostFile(at + "/CONFIG.EZY", config);
+  };
+  const std::string writing = ": writing to standard output: No space left on device";
+  const std::string base = std::string(SampleFileBaseDir);
+  const struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;  // of the installation
+    CommandEntry run;
+    std::vector<std::string> args;
+    Out out;
+    int status;
+    std::string err;  // a part of standard error; "" none at all
+  } cases[] = {
+      {"as it is", {}, RunCheckCommand, {}, Out::File, 1, ""},
+      // The file base that is not there.
+      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunCheckCommand, {}, Out::File, 2,
+       "(%/" + base + "/): No such file or directory\n"},
+      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunFindCommand, {"*"}, Out::File,
+       2, "vardo find: the file base %" + base + "\\ (%/" + base + "/): No such file or directory\n"},
+      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunDuplicatesCommand, {},
+       Out::File, 2, "vardo duplicates: the file base %" + base + "\\"},
+      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunDuplicatesCommand,
+       {"--content"}, Out::File, 2, "No such file or directory"},
+      {"a file for the file base",
+       [&](const std::string& at) {
+         RemoveTree(at + "/" + base);
+         WriteHostFile(at + "/" + base, "");
+       },
+       RunCheckCommand, {}, Out::File, 2, "/" + base + "/): Not a directory"},
+      {"no path in CONFIG", [&](const std::string& at) { setBasePath(at, ""); }, RunCheckCommand, {}, Out::File, 2,
+       "vardo check: CONFIG gives no file-base path\n"},
+      {"a garbled path", [&](const std::string& at) { setBasePath(at, "\x01\x02~!FB"); }, RunCheckCommand, {},
+       Out::File, 2, "does not end with \\"},
+      {"an unmapped drive", [&](const std::string& at) { setBasePath(at, "Q:\\FILEBASE\\"); }, RunFindCommand,
+       {"*"}, Out::File, 2, "the file base Q:\\FILEBASE\\: no drive holds it\n"},
+      // An AREA<k> directory that is not there: areas without lists, every file on disk extra.
+      {"no AREA1", [&](const std::string& at) { RemoveTree(at + "/" + base + "/AREA1"); }, RunCheckCommand, {},
+       Out::File, 1, ""},
+      // Node numbers: refused outside 1 to 250; TASK clamped as in the program.
+      {"-N0", {}, RunCheckCommand, {"-N0"}, Out::File, 2, "vardo check: -N0: not a node number (1 to 250)\n"},
+      {"-N999", {}, RunCheckCommand, {"-N999"}, Out::File, 2, "-N999: not a node number"},
+      {"-N251", {}, RunDuplicatesCommand, {"-n251"}, Out::File, 2, "vardo duplicates: -n251: not a node number"},
+      {"-Nabc", {}, RunFindCommand, {"*", "-Nabc"}, Out::File, 2, "vardo find: -Nabc: not a node number"},
+      {"-N", {}, RunCheckCommand, {"-N"}, Out::File, 2, "-N: not a node number"},
+      {"/N0", {}, RunCheckCommand, {"/N0"}, Out::File, 2, "/N0: not a node number"},
+      {"-N250", {}, RunCheckCommand, {"-N250"}, Out::File, 1, ""},
+      {"-N007", {}, RunCheckCommand, {"-N007"}, Out::File, 1, ""},
+      {"TASK=999", [](const std::string&) { setenv("TASK", "999", 1); }, RunCheckCommand, {}, Out::File, 1, ""},
+      {"TASK=abc", [](const std::string&) { setenv("TASK", "abc", 1); }, RunCheckCommand, {}, Out::File, 1, ""},
+      // Output that cannot be written: at the last flush, or at a write.
+      {"a full disk", {}, RunCheckCommand, {}, Out::Full, 2, "vardo check" + writing + "\n"},
+      {"a full disk", {}, RunCheckCommand, {"--json"}, Out::FullUnbuffered, 2, "vardo check" + writing},
+      {"a full disk", {}, RunFindCommand, {"*"}, Out::Full, 2, "vardo find" + writing},
+      {"a full disk", {}, RunFindCommand, {"*"}, Out::FullUnbuffered, 2, "vardo find" + writing},
+      {"a full disk", {}, RunCheckCommand, {"--help"}, Out::Full, 2, "vardo check" + writing},
+      {"a full disk", {}, RunFindCommand, {"--help"}, Out::FullUnbuffered, 2, "vardo find" + writing},
+      {"a full disk", {}, RunDuplicatesCommand, {"--help"}, Out::Full, 2, "vardo duplicates" + writing},
+      {"a full disk, fixes asked", {}, RunCheckCommand, {"--fix-sizes"}, Out::Full, 2, "vardo check" + writing},
+      // A reader that went away has all it wanted: no word of it.
+      {"a closed pipe", {}, RunCheckCommand, {}, Out::ClosedPipe, 2, ""},
+      {"a closed pipe", {}, RunFindCommand, {"*"}, Out::ClosedPipe, 2, ""},
+      {"a closed pipe", {}, RunDuplicatesCommand, {"--help"}, Out::ClosedPipe, 2, ""},
+  };
+  // A closed pipe as a process that ignores SIGPIPE meets it: EPIPE.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  for (const Case& c : cases) {
+    std::string name = c.what;
+    for (const std::string& a : c.args) name += " " + a;
+    SCOPED_TRACE(name);
+    RemoveTree(dir);
+    Write();
+    const std::string& at = dir;
+    if (c.change) c.change(at);
+    const Snapshot before = Take(at);
+    std::FILE* out = nullptr;
+    if (c.out == Out::Full || c.out == Out::FullUnbuffered) {
+      out = std::fopen("/dev/full", "w");
+      if (c.out == Out::FullUnbuffered) std::setvbuf(out, nullptr, _IONBF, 0);
+    } else if (c.out == Out::ClosedPipe) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      close(ends[0]);
+      out = fdopen(ends[1], "w");
+    }
+    const Outcome r = RunCommandOn(at, c.run, c.args, out);
+    if (out) std::fclose(out);
+    unsetenv("TASK");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    // "%" stands for the installation's directory, in DOS form before a file, else as the host names it.
+    std::string err = c.err;
+    for (size_t p; (p = err.find('%')) != std::string::npos;)
+      err.replace(p, 1, err[p + 1] == '/' ? at : SampleDosDirectory(at));
+    if (err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
+      EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    }
+    if (c.status == 1) {
+      EXPECT_FALSE(r.out.empty()) << "the findings";
+    }
+    EXPECT_EQ(Differences(before, Take(at)), "") << "nothing is fixed that could not be told";
+  }
+  sigaction(SIGPIPE, &before, nullptr);
 }
 
 // A node holding CONSTANT.EZY locked makes the command wait, and say so on
@@ -680,3 +846,193 @@ TEST_F(FileBaseCheckTest, CommandSaysWhatItWaitsFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files of the first `count` entries of area 19 taken off the disk: as
+// many MISSING findings. Returns how many there were.
+size_t TakeFilesOfArea19(FileBaseCheckTest& t, int count) {
+  const std::string path19 = ReadHostFile(t.Host("FILEPATH.EZY")).substr(18 * 256, 256);
+  std::string host = path19.substr(3, uint8_t(path19[0]) - 2);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  size_t taken = 0;
+  for (int e = 0; e < count; ++e) {
+    const FileHeaderRecord r = t.Header(19, e);
+    if (r.pathNumber() == 19 && !r.deleted() && fs::remove(host + r.fileName())) ++taken;
+  }
+  return taken;
+}
+
+// The number before `word` in the line of `text` that holds `about`.
+int CountIn(const std::string& text, const std::string& about, const std::string& word) {
+  const size_t line = text.find(about);
+  if (line == std::string::npos) return -1;
+  const size_t end = text.find('\n', line);
+  const std::string l = text.substr(line, end - line);
+  const size_t at = l.find(" " + word);
+  if (at == std::string::npos) return 0;
+  size_t from = l.rfind(' ', at - 1);
+  return std::atoi(l.substr(from + 1, at - from - 1).c_str());
+}
+
+}  // namespace
+
+// Two nightly runs started together on the same base: one writes at a time,
+// the later one works on what the earlier left (its entries already so), the
+// counts add up to the entries, U undoes only the newer run's changes, and
+// both undone give back every byte.
+TEST_F(FileBaseCheckTest, TwoFixingRunsAtOnceAddUpAndUndoApart) {
+  const size_t missing = TakeFilesOfArea19(*this, 12) + 1;
+  ASSERT_GT(missing, 3u);
+  const Snapshot before = Take(dir);
+  // The test holds the lock until both runs wait for it.
+  SetJournalInstallation(dir);
+  MakeHostDirs(JournalDirectory());
+  chmod(JournalDirectory().c_str(), 0700);
+  const int lock = open((JournalDirectory() + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const std::string base = MakeTempDir();
+  const std::string runs[2] = {"check --mark-offline", "check --mark-offline --fix-sizes"};
+  std::vector<pid_t> children;
+  for (int i = 0; i < 2; ++i) {
+    const std::string cmd = "env EZY=" + dir + " " + BuildDir() + "/vardo " + runs[i] + " >/dev/null 2>" + base +
+                            "/err" + std::to_string(i);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    children.push_back(pid);
+  }
+  for (int i = 0; i < 2; ++i)
+    for (int tries = 0; tries < 300; ++tries) {
+      if (ReadHostFile(base + "/err" + std::to_string(i)).find("waiting for another VARDO") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  close(lock);
+  std::string err[2];
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    waitpid(children[size_t(i)], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    err[i] = ReadHostFile(base + "/err" + std::to_string(i));
+    EXPECT_NE(err[i].find("vardo check: waiting for another VARDO: "), std::string::npos) << err[i];
+  }
+  RemoveTree(base);
+  const std::string marking = "MARK " + std::to_string(missing) + " MISSING FILES OFFLINE: ";
+  const int changed[2] = {CountIn(err[0], marking, "changed"), CountIn(err[1], marking, "changed")};
+  const int already[2] = {CountIn(err[0], marking, "already so"), CountIn(err[1], marking, "already so")};
+  EXPECT_EQ(changed[0] + changed[1], int(missing)) << err[0] << err[1];
+  EXPECT_EQ(already[0] + already[1], int(missing)) << err[0] << err[1];
+
+  StartProgramOn(dir, false, BuildDir());
+  const std::vector<JournalOperation> journal = ListJournal();
+  // The run that found every entry marked and no size to set changed nothing and left no entry.
+  const bool fixingRunFirst = changed[1] == int(missing);
+  ASSERT_EQ(journal.size(), fixingRunFirst ? 1u : 2u);
+  JournalOperation op;
+  ASSERT_TRUE(NewestUndoable(op));
+  UndoOperation(op);
+  if (!fixingRunFirst) {
+    // Only the sizes go back: the offline bits are the older run's.
+    const std::string after = Check({}).out;
+    EXPECT_NE(after.find("SIZE\t"), std::string::npos) << after;
+    EXPECT_EQ(after.find("MISSING\t"), std::string::npos) << after;
+    ASSERT_TRUE(NewestUndoable(op));
+    UndoOperation(op);
+  }
+  EXPECT_FALSE(NewestUndoable(op));
+  EXPECT_EQ(Differences(before, Take(dir)), "") << "both undone give every byte back";
+}
+
+// A fix writes a few bytes of journal per entry it changes, not its record.
+TEST_F(FileBaseCheckTest, AFixJournalsAFewBytesPerChangedEntry) {
+  const size_t missing = TakeFilesOfArea19(*this, 12) + 1;
+  const Outcome o = Check({"--mark-offline"});
+  EXPECT_NE(o.err.find(std::to_string(missing) + " changed"), std::string::npos) << o.err;
+  StartProgramOn(dir, false, BuildDir());
+  JournalOperation op;
+  ASSERT_TRUE(NewestUndoable(op));
+  uint64_t bytes = 0;
+  for (const auto& e : fs::directory_iterator(JournalDirectory()))
+    if (e.path().filename().string().rfind(std::to_string(op.sequence).insert(0, 16 - std::to_string(op.sequence).size(), '0'), 0) == 0)
+      bytes += fs::file_size(e.path());
+  const uint64_t head = 4096;  // magic, count, the title and installation of the Begin record, the file's name
+  EXPECT_LE(bytes, head + 40 * missing) << bytes << " bytes for " << missing << " entries";
+}
+
+// A write that fails in the middle of a fix (a full disk, a failing one) is
+// refused: exit 2, the reason on standard error, every byte as before, no
+// interrupted entry; when the roll-back cannot write either, it says so and
+// the next start finishes it.
+TEST_F(FileBaseCheckTest, AWriteFailureInAFixIsRefusedAndRolledBack) {
+  ASSERT_GT(TakeFilesOfArea19(*this, 12), 3u);
+  const std::string pristine = dir + ".pristine";
+  RemoveTree(pristine);
+  CopyTree(dir, pristine);
+  // The command as Check runs it, with the failure point armed after the reset.
+  auto checkArmed = [&](const std::function<void()>& arm) {
+    ResetGlobalState();
+    setenv("EZY", dir.c_str(), 1);
+    arm();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Outcome o;
+    o.status = RunCheckCommand({"--mark-offline", "--fix-sizes"}, out, err);
+    std::rewind(err);
+    for (int c; (c = std::fgetc(err)) != EOF;) o.err.push_back(char(c));
+    std::fclose(out);
+    std::fclose(err);
+    return o;
+  };
+  checkArmed([] { CountFileOps(); });
+  const uint64_t writes = FileOpCount(FileOp::Write);
+  ASSERT_GT(writes, 0u);
+  int interrupted = 0;
+  for (bool rollBackFails : {false, true})
+    for (uint64_t n = 1; n <= writes; ++n) {
+      SCOPED_TRACE(std::string(rollBackFails ? "roll-back failing too, " : "") + "write " + std::to_string(n) +
+                   " of " + std::to_string(writes));
+      RemoveTree(dir);
+      CopyTree(pristine, dir);
+      SetJournalInstallation(dir);
+      RemoveTree(JournalDirectory());
+      const Snapshot before = Take(dir);
+      const Outcome o = checkArmed([&] { ArmFileFault({FileOp::Write, n, 0, true, rollBackFails}); });
+      ResetFaultInjection();
+      EXPECT_EQ(o.status, 2);
+      EXPECT_NE(o.err.find("cannot write "), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find("(No space left on device)"), std::string::npos) << o.err;
+      StartProgramOn(dir, false, BuildDir());
+      JournalOperation op;
+      if (NewestInterrupted(op)) {
+        EXPECT_TRUE(rollBackFails);
+        EXPECT_NE(o.err.find(RollBackUnfinished), std::string::npos) << o.err;
+        UndoOperation(op);
+        ++interrupted;
+      } else {
+        EXPECT_NE(o.err.find("nothing changed"), std::string::npos) << o.err;
+      }
+      EXPECT_EQ(Differences(before, Take(dir)), "");
+    }
+  EXPECT_GT(interrupted, 0) << "a roll-back that could not write was met";
+  RemoveTree(pristine);
+}
+
+// A file over 2 GB cannot have its size in the size field: the fix says so
+// and leaves it, instead of taking it for an entry changed since the check.
+TEST_F(FileBaseCheckTest, AFileOver2GBIsSaidToBeTooLargeForTheSizeField) {
+  const SamplePlantedFinding& p = PlantedOf(SampleFindingKind::Size);
+  const std::string path = ReadHostFile(Host("FILEPATH.EZY")).substr(size_t(Header(p.area, p.entry).pathNumber() - 1) * 256, 256);
+  std::string host = path.substr(3, uint8_t(path[0]) - 2);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  ASSERT_EQ(truncate((host + p.file).c_str(), off_t(3) << 30), 0);
+  const Snapshot before = Take(dir);
+  const Outcome o = Check({"--fix-sizes"});
+  EXPECT_NE(o.err.find("SET 1 SIZE AS ON DISK: 0 changed, 1 over 2 GB, which the size field cannot hold, left alone"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("changed since the check"), std::string::npos) << o.err;
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+}

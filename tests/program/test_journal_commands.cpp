@@ -6,6 +6,7 @@
 // tests/terminal/undo_command.sh.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,7 +160,25 @@ TEST_F(JournalCommandTest, UndoRefusesWithoutATerminalInReadOnlyModeAndAForeignE
   RemoveTree(dir + "/err");
   EXPECT_EQ(SnapshotDifference(fixed, TakeSnapshot(dir)), "");
 
+  // Another VARDO writing (the test holds the installation's lock): the undo
+  // waits as long as --wait says, then gives up; the log does not wait.
+  {
+    SetJournalInstallation(dir);
+    const int lock = open((JournalDirectory() + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const CommandOutcome waited = RunCommandOn(dir, RunUndoCommand, {"--yes", "--wait", "0.2"});
+    EXPECT_EQ(waited.status, 2);
+    EXPECT_EQ(waited.err.rfind("vardo undo: waiting for another VARDO", 0), 0) << waited.err;
+    EXPECT_NE(waited.err.find("\nvardo undo: nothing changed: "), std::string::npos) << waited.err;
+    EXPECT_EQ(RunCommandOn(dir, RunLogCommand, {}).status, 0);
+    EXPECT_EQ(RunCommandOn(dir, RunUndoCommand, {"--wait", "soon"}).status, 2);
+    close(lock);
+  }
+  EXPECT_EQ(SnapshotDifference(fixed, TakeSnapshot(dir)), "");
+
   // A newer entry made for another installation is named, not undone.
+  SetJournalInstallation(dir);
   Journal::Record begin, file, write;
   begin.title() = "MOVE AREA #1 to AREA #2";
   begin.installation() = "/srv/another-bbs";

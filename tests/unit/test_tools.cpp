@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "dos/text_helpers.h"
 #include "startup/global_state.h"
 #include "test_support.h"
+#include "journal/journal_change_hook.h"
+#include "journal/undo_journal.h"
+#include "tools/made_revision_lines.h"
 #include "tools/output_window.h"
 #include "tools/record_revision.h"
 #include "tools/tools.h"
@@ -204,6 +208,41 @@ TEST_F(OutputWindow, AReportLeavesTheWindowAsLineByLineDrawingDoes) {
   }
 }
 
+// #08's status rows: as they always were where the counts are small, and
+// every count in full, inside the status area, where they are not.
+TEST(CheckStatusRows, FitTheStatusAreaWhateverTheCounts) {
+  const ShortString keys = "ENTER SHOW THE ENTRY   ESC BACK TO THE TOOLS";
+  EXPECT_EQ(CheckStatusRows({"CHECKED 20 AREAS"}, 1, 0, 2),
+            (std::vector<ShortString>{"CHECKED 20 AREAS", "O OFFLINE (1 MISSING)  B ONLINE (0 BACK)  S SIZES (2)", keys}));
+  EXPECT_EQ(CheckStatusRows({}, 0, 0, 0)[0], "") << "no message: row 4 stays blank";
+  EXPECT_EQ(CheckStatusRows({"109336 CHANGED", "3 ALREADY SO"}, 109336, 0, 0),
+            (std::vector<ShortString>{"109336 CHANGED, 3 ALREADY SO", "O OFFLINE (109336 MISSING)  B ONLINE (0 BACK)",
+                                      "S SIZES (0)", keys}));
+  const uint64_t most = UINT64_MAX;
+  const struct {
+    std::vector<ShortString> message;
+    uint64_t missing, back, sizes;
+  } cases[] = {
+      {{"4294967295 CHANGED", "4294967295 ALREADY SO", "4294967295 CHANGED SINCE - LEFT ALONE"}, 4294967295u,
+       4294967295u, 4294967295u},
+      {{"STOPPED: 65535 OF 65535 AREAS CHECKED"}, most, most, most},
+      {{"1 CHANGED", "2 ALREADY SO", "3 CHANGED SINCE - LEFT ALONE"}, most, 0, most},
+  };
+  for (const auto& c : cases) {
+    const std::vector<ShortString> rows = CheckStatusRows(c.message, c.missing, c.back, c.sizes);
+    std::string all;
+    for (const ShortString& r : rows) {
+      EXPECT_LE(r.size(), 57u) << r;
+      all += r + "|";
+    }
+    EXPECT_LE(rows.size(), 4u) << all;
+    EXPECT_NE(all.find("(" + std::to_string(c.missing) + " MISSING)"), std::string::npos) << all;
+    EXPECT_NE(all.find("(" + std::to_string(c.back) + " BACK)"), std::string::npos) << all;
+    EXPECT_NE(all.find("S SIZES (" + std::to_string(c.sizes) + ")"), std::string::npos) << all;
+    EXPECT_NE(all.find(c.message[0]), std::string::npos) << "the message's first piece stays: " << all;
+  }
+}
+
 TEST(UploaderMatches, ComparesTheWholeUpperCasedNameWithinItsCapacity) {
   struct Case {
     std::string stored;
@@ -225,3 +264,52 @@ TEST(UploaderMatches, ComparesTheWholeUpperCasedNameWithinItsCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+class MadeLines : public RecordRevision {
+ protected:
+  void SetUp() override {
+    RecordRevision::SetUp();
+    ResetGlobalState();
+    Panes[1].column = 42;
+    SetJournalInstallation(dir);
+  }
+  void TearDown() override {
+    ResetGlobalState();
+    RemoveTree(JournalDirectory());
+    RecordRevision::TearDown();
+  }
+};
+
+}  // namespace
+
+// A bulk tool lists a record as changed only once its revision was made,
+// and not at all when a node changed the record before the batch got to it.
+TEST_F(MadeLines, ARecordIsListedOnlyOnceItsRevisionWasMade) {
+  static std::string file;
+  file = host;
+  BeginOperation("REVISE TWO");
+  OutputReport report;
+  MadeRevisionLines lines(report);
+  const std::string seen[2] = {std::string(16, 'a'), std::string(16, 'b')};
+  const std::string now[2] = {std::string(16, 'A'), std::string(16, 'B')};
+  for (uint64_t r = 0; r < 2; ++r)
+    ReviseBytes(f, r * 16, seen[r].data(), now[r].data(), 16, lines.Expect("changed REC", std::to_string(r)));
+  lines.ListDecided();
+  report.Draw();
+  EXPECT_EQ(Row(20, 42, 79), std::string(38, ' ')) << "nothing is made yet";
+  // Before the batch makes its first revision, a node writes record 1.
+  JournalChangeHook = [] {
+    std::string bytes = ReadHostFile(file);
+    bytes.replace(16, 16, std::string(16, 'N'));
+    WriteHostFile(file, bytes);
+    JournalChangeHook = nullptr;
+  };
+  lines.Finish();
+  report.Draw();
+  EndOperation();
+  EXPECT_EQ(Row(20, 42, 79), PadRight("changed REC0", 38));
+  EXPECT_EQ(Row(19, 42, 79), std::string(38, ' '));
+  EXPECT_EQ(ReadHostFile(host).substr(0, 32), std::string(16, 'A') + std::string(16, 'N'));
+}
