@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
 
+#include "bbsdata/file_base_scan.h"
 #include "bbsdata/file_names.h"
 #include "bbsdata/installation.h"
 #include "bbsdata/record_blocks.h"
@@ -15,7 +16,6 @@
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/drives.h"
-#include "bbsdata/file_base_scan.h"
 #include "startup/command_common.h"
 #include "startup/command_output.h"
 #include "startup/file_list_output.h"

@@ -2,9 +2,7 @@
 // newest first, each with its number, time, title, change count and state.
 #include "startup/log_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <set>
 
