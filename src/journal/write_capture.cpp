@@ -407,7 +407,7 @@ bool CopyOut(int fd, uint64_t from, uint64_t end, const std::string& path) {
 
 // Copies bytes [from, end) of an open file into a new blob of the entry, synced.
 std::string CopyToBlob(int fd, uint64_t from, uint64_t end) {
-  const std::string name = Journal::BlobName(op.sequence, ++op.blobs);
+  std::string name = Journal::BlobName(op.sequence, ++op.blobs);
   if (!CopyOut(fd, from, end, Journal::InJournal(name))) RefuseErrno(errno);
   return name;
 }
