@@ -175,21 +175,44 @@ std::string ParentOf(const std::string& host) {
   return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : host.substr(0, slash);
 }
 
-// Makes a changed file durable: its data (pages written through a mapping
-// included) flushed with fdatasync, never syncfs, which would also flush what
-// the nodes have not yet chosen to. A file no longer there needs nothing.
-// False (errno set) when the flush fails.
-bool SyncFile(const std::string& host) {
+// A changed file, opened again to flush it (a file no longer there needs
+// nothing: -1).
+int OpenToFlush(const std::string& host) {
   const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return true;
   struct stat st;
-  bool ok = true;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ok = fdatasync(fd) == 0;
-  const int err = errno;
-  close(fd);
-  errno = err;
-  if (ok) Step(JournalStep::DataSynced, host);
-  return ok;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Makes changed files durable: their data (pages written through a mapping
+// included) flushed with fdatasync, never syncfs, which would also flush what
+// the nodes have not yet chosen to. The writeback of every file is started
+// first, so that the disk takes them together and each flush mostly waits.
+// False (errno set, `failed` the host path) when a flush fails.
+bool SyncFiles(const std::vector<std::string>& hosts, std::string& failed) {
+  for (const std::string& host : hosts) {
+    const int fd = OpenToFlush(host);
+    if (fd < 0) continue;
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    close(fd);
+  }
+  for (const std::string& host : hosts) {
+    const int fd = OpenToFlush(host);
+    if (fd < 0) continue;
+    const bool ok = fdatasync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    if (!ok) {
+      failed = host;
+      errno = err;
+      return false;
+    }
+    Step(JournalStep::DataSynced, host);
+  }
+  return true;
 }
 
 void SyncDirectories(const std::set<std::string>& directories) {
@@ -601,8 +624,11 @@ void EndOperation() {
   // On disk before done: every file it changed, then the directories in
   // which it created or deleted files, and only then the entry marked
   // complete. A file that cannot be flushed refuses the operation.
-  for (const KnownFile& f : op.files)
-    if (!SyncFile(f.host)) RefuseWrite(f.dosName, errno);
+  std::vector<std::string> hosts;
+  hosts.reserve(op.files.size());
+  for (const KnownFile& f : op.files) hosts.push_back(f.host);
+  std::string failed;
+  if (!SyncFiles(hosts, failed)) RefuseWrite(op.files[op.byHost[failed]].dosName, errno);
   SyncDirectories(op.directories);
   Journal::RenameNoReplace(Journal::EntryPath(sequence, "op"), Journal::EntryPath(sequence, "ok"));
   Journal::SyncDirectory(Journal::InstallDir());
@@ -656,13 +682,16 @@ namespace Journal {
 bool SyncEntryFiles(const Entry& entry) {
   std::set<std::string> directories;
   std::vector<const Record*> names;
+  std::vector<std::string> hosts;
   for (const Record& r : entry.records) {
     if (r.type == File) {
-      if (!SyncFile(r.host())) return false;
+      hosts.push_back(r.host());
       if (r.file >= names.size()) names.resize(size_t(r.file) + 1, nullptr);
       names[r.file] = &r;
     }
   }
+  std::string failed;
+  if (!SyncFiles(hosts, failed)) return false;
   for (const Record& r : entry.records)
     if ((r.type == Create || r.type == Delete) && r.file < names.size() && names[r.file])
       directories.insert(ParentOf(names[r.file]->host()));
