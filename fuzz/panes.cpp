@@ -251,7 +251,6 @@ void StartProgram(bool plover) {
   DiscoverInstallation();
   DetectEnvironment(fs::read_symlink("/proc/self/exe").string());
   ParseCommandLine();
-  DetectOs2();
   ShowScreenImage(TitleScreen);
   ShowStatusLines();
 }

@@ -240,7 +240,20 @@ bool FileBaseScan::SecondPass(ScanVisitor& visitor, ScanOutcome& outcome) {
   return true;
 }
 
+std::string FileBaseDirectoryProblem() {
+  const ShortString base = FileBasePath();
+  if (base.empty()) return "CONFIG gives no file-base path";
+  // The AREA<k> names are appended to the path as it stands.
+  if (base.back() != '\\' && base.back() != '/') return "the file-base path " + base + " does not end with \\";
+  const std::string why = DirectoryUnusable(base);
+  if (why.empty()) return "";
+  int err = 0;
+  const std::string host = HostPath(base, &err);
+  return "the file base " + base + (err ? "" : " (" + host + ")") + ": " + why;
+}
+
 ScanOutcome FileBaseScan::Run(ScanVisitor& visitor) {
+  if (const std::string problem = FileBaseDirectoryProblem(); !problem.empty()) throw FileBaseUnavailable(problem);
   // Thousands of lists in a few directories: each directory looked up once.
   const HostDirectoryCacheScope directoriesOnce;
   ScanOutcome outcome;

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bbsdata/records.h"
@@ -95,11 +97,26 @@ struct ScanOutcome {
   uint32_t areasDone = 0;   // areas (used or not) the second pass got through
 };
 
+// A file base that is not there: CONFIG gives no usable file-base path, or
+// the directory it names (under which the AREA<k> directories lie) does not
+// exist or cannot be read. A scan of the whole base refuses to start then,
+// since every list would read as empty and every file on disk as unlisted:
+// a failure, never findings. What() names the path and the reason.
+struct FileBaseUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// "" when the file base's directory can be looked at, else the message
+// FileBaseUnavailable carries. A missing AREA<k> directory or list file is
+// no problem here: that area has an empty list.
+std::string FileBaseDirectoryProblem();
+
 class FileBaseScan {
  public:
   explicit FileBaseScan(const ScanOptions& options = {});
   // Reads FILES.EZY, FILEPATH.EZY and FILEGRP.EZY from SystemPath and walks
-  // the areas. A FILES.EZY that cannot be read is the run-time error; a
+  // the areas. A file base that is not there (FileBaseDirectoryProblem) is
+  // FileBaseUnavailable; a FILES.EZY that cannot be read is the run-time error; a
   // missing FILEPATH.EZY or FILEGRP.EZY reads as one without records.
   // Numbers are 16-bit: records past the 65,535th are not reached.
   ScanOutcome Run(ScanVisitor& visitor);

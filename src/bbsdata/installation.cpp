@@ -7,10 +7,7 @@ std::array<uint8_t, ConfigRecordSize> ConfigRecord{};
 std::array<uint8_t, ConstantRecordSize> ConstantRecord{};
 bool PloverPresent = false;
 bool EzyGammaPresent = false;
-bool UnderOs2 = false;
 ShortString ProgramDir;
-bool DirectVideo = true;
-bool SnowCheck = false;
 std::vector<std::string> CommandLine;
 
 namespace {
@@ -37,9 +34,6 @@ void ResetInstallationState() {
   ConstantRecord.fill(0);
   PloverPresent = false;
   EzyGammaPresent = false;
-  UnderOs2 = false;
   ProgramDir.clear();
-  DirectVideo = true;
-  SnowCheck = false;
   CommandLine.clear();
 }

@@ -15,10 +15,7 @@ extern std::array<uint8_t, ConfigRecordSize> ConfigRecord;
 extern std::array<uint8_t, ConstantRecordSize> ConstantRecord;
 extern bool PloverPresent;
 extern bool EzyGammaPresent;
-extern bool UnderOs2;
 extern ShortString ProgramDir;   // with trailing "\", at most 79 characters
-extern bool DirectVideo;
-extern bool SnowCheck;
 
 // The command line (without the program name), as the DOS program saw it.
 extern std::vector<std::string> CommandLine;

@@ -37,8 +37,9 @@ bool NothingFound(int searchError) {
 }  // namespace
 
 bool CopySourceExists(const ShortString& path) {
-  if (FileExists(path)) return true;
-  if (!NothingFound(LastFileExistsError())) ThrowRunTimeError(LastFileExistsError(), "searching", path);
+  const int searched = SearchFile(path);
+  if (searched == 0) return true;
+  if (!NothingFound(searched)) ThrowRunTimeError(searched, "searching", path);
   return false;
 }
 

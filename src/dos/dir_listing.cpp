@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "dos/dos_error.h"
@@ -54,6 +55,17 @@ int IdentifyDirectory(const std::string& dosPath, DirectoryIdentity& id) {
   if (!S_ISDIR(st.st_mode)) return DosErr::PathNotFound;
   id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
   return 0;
+}
+
+std::string DirectoryUnusable(const std::string& dosPath) {
+  int err = 0;
+  const std::string host = HostPath(dosPath, &err);
+  if (err) return "no drive holds it";
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  if (access(host.c_str(), R_OK | X_OK) != 0) return std::strerror(errno);
+  return "";
 }
 
 DirectoryListing::DirectoryListing(DirectoryListing&& other) noexcept { *this = std::move(other); }

@@ -21,6 +21,12 @@ struct DirectoryIdentity {
 // there (or not a directory, or on an unmapped drive), 5 when it cannot be reached.
 int IdentifyDirectory(const std::string& dosPath, DirectoryIdentity& id);
 
+// Why the directory a DOS path names cannot be looked into: "" when it is a
+// directory that may be read and searched, else the reason as the host gives
+// it ("No such file or directory", "Permission denied", "Not a directory"),
+// or "no drive holds it" for an unmapped drive letter.
+std::string DirectoryUnusable(const std::string& dosPath);
+
 class DirectoryListing {
  public:
   DirectoryListing() = default;

@@ -19,8 +19,6 @@
 
 namespace {
 
-bool lastOpenLocked = false;
-
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 // A name that is not there: "file not found" when its directory exists, else "path not found".
@@ -61,21 +59,21 @@ bool HeldExclusively(int fd, off_t size) {
   return WriteLockAt(fd, far, 1, fl) && fl.l_start == 0;
 }
 
+// Tells a caller that asked (`locked` not null) that the open failed for another program's lock.
+int LockedOut(bool* locked) {
+  if (locked) *locked = true;
+  return DosErr::AccessDenied;
+}
+
 // Sharing modes: deny-write holds a whole-file read lock, deny-all a write lock.
-int ApplySharing(int fd, uint8_t mode, off_t size) {
-  if (HeldExclusively(fd, size)) {
-    lastOpenLocked = true;
-    return DosErr::AccessDenied;
-  }
+int ApplySharing(int fd, uint8_t mode, off_t size, bool* locked) {
+  if (HeldExclusively(fd, size)) return LockedOut(locked);
   uint8_t sharing = mode & 0x70;
   if (sharing != 0x10 && sharing != 0x20) return 0;
   struct flock fl = {};
   fl.l_type = sharing == 0x20 ? F_RDLCK : F_WRLCK;
   fl.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES)) {
-    lastOpenLocked = true;
-    return DosErr::AccessDenied;
-  }
+  if (fcntl(fd, F_OFD_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES)) return LockedOut(locked);
   return 0;
 }
 
@@ -97,8 +95,8 @@ int OpenRegular(const std::string& host, int flags, struct stat& st) {
   return fd;
 }
 
-void Prepare(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
-  lastOpenLocked = false;
+void Prepare(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize, bool* locked) {
+  if (locked) *locked = false;
   CloseFile(f);
   f.dosName = dosName;
   f.recordSize = recordSize ? recordSize : 1;
@@ -130,10 +128,8 @@ void TellWriteFailed(const DosFile& f, int err) { FileChanges().WriteFailed(f.do
 
 }  // namespace
 
-bool LastOpenWasLocked() { return lastOpenLocked; }
-
-int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize) {
-  Prepare(f, dosName, mode, recordSize);
+int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize, bool* locked) {
+  Prepare(f, dosName, mode, recordSize, locked);
   if (int fault = FileOpFault(FileOp::Open, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
@@ -153,7 +149,7 @@ int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t reco
   int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   int fd = OpenRegular(host, flags, st);
   if (fd < 0) return fd == NotRegular ? DosErr::AccessDenied : HostError(errno, host);
-  err = ApplySharing(fd, mode, st.st_size);
+  err = ApplySharing(fd, mode, st.st_size, locked);
   if (err) {
     close(fd);
     return err;
@@ -181,7 +177,7 @@ int IdentifyFile(const std::string& dosName, FileIdentity& id) {
 
 int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
   id = FileIdentity{};
-  Prepare(f, dosName, OpenMode::ReadDenyNone, 1);
+  Prepare(f, dosName, OpenMode::ReadDenyNone, 1, nullptr);
   if (int fault = FileOpFault(FileOp::Open, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
@@ -189,7 +185,7 @@ int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
   struct stat st;
   int fd = OpenRegular(host, O_RDONLY | O_NOFOLLOW, st);
   if (fd < 0) return fd == NotRegular || errno == ELOOP ? DosErr::AccessDenied : HostError(errno, host);
-  err = ApplySharing(fd, OpenMode::ReadDenyNone, st.st_size);
+  err = ApplySharing(fd, OpenMode::ReadDenyNone, st.st_size, nullptr);
   if (err) {
     close(fd);
     return err;
@@ -204,8 +200,8 @@ int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
   return 0;
 }
 
-int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
-  Prepare(f, dosName, 0x02, recordSize);
+int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize, bool* locked) {
+  Prepare(f, dosName, 0x02, recordSize, locked);
   if (int fault = FileOpFault(FileOp::Create, dosName)) return fault;
   int err = 0;
   std::string host = HostPath(dosName, &err);
@@ -224,8 +220,7 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize) {
   // Empty it only once we know no other program holds it.
   if (HeldExclusively(fd, st.st_size)) {
     close(fd);
-    lastOpenLocked = true;
-    return DosErr::AccessDenied;
+    return LockedOut(locked);
   }
   if (ftruncate(fd, 0) != 0) {
     int e = errno;

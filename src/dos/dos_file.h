@@ -33,13 +33,14 @@ struct DosFile {
 // error 5 at once, as a plain permission error: opening never blocks.
 // An open of a file that is already open closes it first. Deny-write (22h)
 // holds a whole-file read lock while open; deny-none takes no lock.
-int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize);
-// True when the last OpenFile/CreateFile failed with 5 because another
-// program holds the file locked (worth waiting for), false when it failed for
-// any other reason, plain permissions and read-only included.
-bool LastOpenWasLocked();
-// Creates or empties a file and opens it read/write (Pascal Rewrite). 0 or DOS error.
-int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize);
+// `locked`, when given, is set true when the open failed with 5 because
+// another program holds the file locked (worth waiting for), false when it
+// succeeded or failed for any other reason, plain permissions and read-only
+// included.
+int OpenFile(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize, bool* locked = nullptr);
+// Creates or empties a file and opens it read/write (Pascal Rewrite). 0 or
+// DOS error; `locked` as for OpenFile.
+int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize, bool* locked = nullptr);
 // Closing a closed file is a no-op here; callers that must see error 103 check IsOpen.
 void CloseFile(DosFile& f);
 

@@ -308,8 +308,8 @@ std::string DosPathOnNoDrive(const std::string& hostPath) {
 }
 
 void ResetDriveMappings() {
-  drives.loaded = false;
-  directoryCache.byDosName.clear();
+  drives = DriveTable{};
+  directoryCache = DirectoryCache{};
 }
 
 void BeginHostDirectoryCache() {

@@ -68,7 +68,10 @@ const std::string& FileFaultName() { return struckName; }
 void ResetFaultInjection() {
   counts.fill(0);
   faultArmed = false;
+  fault = FileFault{};
   crashArmed = false;
+  crashAt = 0;
+  crashCode = 0;
   struck = false;
   struckName.clear();
   fault_detail::hooksOn = false;

@@ -138,15 +138,12 @@ ShortString FromZeroTerminated(const char* p, size_t limit) {
   return ShortString(p, n);
 }
 
-static int lastFileExistsError = 0;
-
-bool FileExists(const ShortString& path) {
+int SearchFile(const ShortString& path) {
   SearchRec rec;
-  lastFileExistsError = FindFirst(path, FileAttr::AnyFile, rec);
-  return lastFileExistsError == 0;
+  return FindFirst(path, FileAttr::AnyFile, rec);
 }
 
-int LastFileExistsError() { return lastFileExistsError; }
+bool FileExists(const ShortString& path) { return SearchFile(path) == 0; }
 
 bool UnpackDate(uint16_t d, uint16_t& year, uint16_t& month, uint16_t& day) {
   if (d == 0xFFFF) return false;

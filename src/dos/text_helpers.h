@@ -27,9 +27,9 @@ char* ToZeroTerminated(char* dst, const ShortString& s);
 // Reads at most `limit` bytes (never past a field's end), stopping at the first 0.
 ShortString FromZeroTerminated(const char* p, size_t limit = ShortStringMax);
 
-// Directory search with mask 3Fh; LastFileExistsError() is the search's DOS code
-// (0 found, 2 not found, 3 directory part missing).
-bool FileExists(const ShortString& path);
-int LastFileExistsError();
+// Directory search with mask 3Fh: the search's DOS code (0 found, 2 not
+// found, 3 directory part missing, or the error that stopped it).
+int SearchFile(const ShortString& path);
+bool FileExists(const ShortString& path);  // SearchFile(path) == 0
 
 bool UnpackDate(uint16_t d, uint16_t& year, uint16_t& month, uint16_t& day);

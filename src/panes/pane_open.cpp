@@ -50,8 +50,9 @@ void WriteLabel(uint8_t x, uint8_t y, const ShortString& text, uint8_t color) {
 // A file that can be read but not written (permissions, a read-only mount, a
 // backup copy) is shown all the same; the keys that would write to it say so.
 int OpenPaneFile(DosFile& f, const ShortString& name, uint32_t recordSize) {
-  int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, recordSize);
-  if (err == DosErr::AccessDenied && !LastOpenWasLocked())
+  bool locked = false;
+  int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, recordSize, &locked);
+  if (err == DosErr::AccessDenied && !locked)
     err = OpenFile(f, name, OpenMode::ReadDenyNone, recordSize);
   return err;
 }

@@ -3,9 +3,6 @@
 // journaled operation, and the exit status of a linter.
 #include "startup/check_command.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "journal/undo_journal.h"
 #include "dos/dos_error.h"
 #include "dos/read_only_mode.h"
@@ -126,10 +123,7 @@ bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, double w
 
 int RunCheckCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   for (const std::string& a : args)
-    if (a == "--help" || a == "-h") {
-      std::fputs(CheckUsage, out);
-      return 0;
-    }
+    if (a == "--help" || a == "-h") return PrintText(out, err, "check", CheckUsage);
   CheckCommandLine line;
   std::string wrong;
   if (!Parse(args, line, wrong)) {
@@ -155,21 +149,18 @@ int RunCheckCommand(const std::vector<std::string>& args, std::FILE* out, std::F
     progress.Wipe();
     Complain(err, RunTimeErrorLine(e));
     return 2;
-  }
-  progress.Wipe();
-  std::string text;
-  for (const Finding& f : report.findings) {
-    LineOf(text, FieldsOf(report, f), line.json);
-    if (text.size() >= 1 << 16) {
-      std::fwrite(text.data(), 1, text.size(), out);
-      text.clear();
-    }
-  }
-  std::fwrite(text.data(), 1, text.size(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    Complain(err, std::string("writing the findings: ") + std::strerror(errno));
+  } catch (const FileBaseUnavailable& e) {
+    Complain(err, e.what());
     return 2;
   }
+  progress.Wipe();
+  CommandOutput output(out, err, "check");
+  for (const Finding& f : report.findings) {
+    LineOf(output.Buffer(), FieldsOf(report, f), line.json);
+    output.Pass();
+  }
+  // Findings that could not be told are not fixed either.
+  if (!output.Finish()) return 2;
   const int status = report.findings.empty() ? 0 : 1;
   if (!line.fixes.empty() && !MakeFixes(report, line.fixes, line.waitSeconds, err)) return 2;
   return status;

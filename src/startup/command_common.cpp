@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -15,7 +16,7 @@
 #include "startup/discovery.h"
 
 void Complain(std::FILE* err, const char* command, const std::string& text) {
-  std::fprintf(err, "vardo %s: %s\n", command, Cp437ToUtf8(text).c_str());
+  std::fprintf(err, "vardo%s%s: %s\n", *command ? " " : "", command, Cp437ToUtf8(text).c_str());
 }
 
 bool ParseWaitSeconds(const std::string& text, double& seconds) {
@@ -44,7 +45,26 @@ bool IsNodeArgument(const std::string& a) {
   return a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'N' || a[1] == 'n');
 }
 
+namespace {
+
+// -N<node> (or /N<node>) with a node number the BBS can have. The program
+// clamps whatever it is given, as its DOS forerunner did; a job that names a
+// node names it on purpose, and a slip must not read another node's CONFIG.
+bool NodeNumberValid(const std::string& a) {
+  std::string digits = a.substr(2);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  return !digits.empty() && digits.size() <= 3 && std::stoi(digits) <= 250;
+}
+
+}  // namespace
+
 bool DiscoverForCommand(const char* command, const std::vector<std::string>& passOn, std::FILE* err) {
+  for (const std::string& a : passOn)
+    if (IsNodeArgument(a) && !NodeNumberValid(a)) {
+      Complain(err, command, a + ": not a node number (1 to 250)");
+      return false;
+    }
   CommandLine = passOn;
   const size_t linesBefore = ExitLines().size();
   // A nightly job that waits for a node's lock says so in its log.
@@ -56,7 +76,8 @@ bool DiscoverForCommand(const char* command, const std::vector<std::string>& pas
     ~Restore() { SetLockedFileNotice(nullptr); }
   } restore;
   DiscoverInstallation();
-  if (!FileBasePath().empty()) return true;
+  // Discovery tells of an installation it could not find in its lines.
+  if (ExitLines().size() == linesBefore) return true;
   for (size_t i = linesBefore; i < ExitLines().size(); ++i) Complain(err, command, ExitLines()[i]);
   Complain(err, command, "no installation to look at in " + SystemPath);
   return false;

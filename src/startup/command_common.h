@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-// "vardo <command>: <text>" on `err`, the text's bytes as their glyphs.
+// "vardo <command>: <text>" on `err` ("vardo: <text>" for the command ""),
+// the text's bytes as their glyphs.
 void Complain(std::FILE* err, const char* command, const std::string& text);
 
 // Finds the installation as start-up does (EZY, TASK, the -N arguments in
-// `passOn`). False, with the message, when there is no file base to look at.
+// `passOn`). False, with the message, when a node argument is no node number
+// from 1 to 250 (TASK is clamped, as in the program) or when there is no
+// installation to look at.
 // A run-time error on the way is thrown as everywhere.
 bool DiscoverForCommand(const char* command, const std::vector<std::string>& passOn, std::FILE* err);
 

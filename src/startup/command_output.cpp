@@ -3,8 +3,11 @@
 #include "startup/command_output.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
+#include "startup/command_common.h"
 #include "terminal/cp437.h"
 
 namespace {
@@ -76,4 +79,42 @@ OutputLine& OutputLine::Number(const char* key, int64_t value) {
 void OutputLine::End() {
   if (json_) out_ += first_ ? "{}" : "}";
   out_ += '\n';
+}
+
+CommandOutput::CommandOutput(std::FILE* out, std::FILE* err, const char* command)
+    : out_(out), err_(err), command_(command) {}
+
+void CommandOutput::Put(std::string_view text) {
+  buffer_ += text;
+  Pass();
+}
+
+void CommandOutput::Write() {
+  if (!failed_ && !buffer_.empty()) {
+    errno = 0;
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) Fail(errno);
+  }
+  buffer_.clear();
+}
+
+bool CommandOutput::Finish() {
+  Write();
+  if (failed_) return false;
+  errno = 0;
+  if (std::fflush(out_) != 0) Fail(errno);
+  else if (std::ferror(out_)) Fail(0);  // a write before this writer's
+  return !failed_;
+}
+
+void CommandOutput::Fail(int error) {
+  failed_ = true;
+  if (error == EPIPE) return;  // the reader has all it wanted
+  Complain(err_, command_, std::string("writing to standard output: ") +
+                               (error ? std::strerror(error) : "a write failed"));
+}
+
+int PrintText(std::FILE* out, std::FILE* err, const char* command, std::string_view text) {
+  CommandOutput output(out, err, command);
+  output.Put(text);
+  return output.Finish() ? 0 : 2;
 }

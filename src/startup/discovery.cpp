@@ -41,9 +41,10 @@ void ReadRecordFile(const ShortString& name, uint8_t* record, uint32_t size) {
   DosFile f;
   bool toldLocked = false;
   for (;;) {
-    int err = OpenFile(f, name, OpenMode::ReadDenyNone, size);
+    bool locked = false;
+    int err = OpenFile(f, name, OpenMode::ReadDenyNone, size, &locked);
     if (err == 0) break;
-    if (err != DosErr::AccessDenied || !LastOpenWasLocked())
+    if (!locked)
       ThrowRunTimeError(err, "opening", name);
     if (!toldLocked) {
       const std::string waiting = "Waiting: " + name + " is locked by another program";
@@ -117,8 +118,8 @@ void DiscoverInstallation() {
   if (!option.empty()) NodeNumber = NodeFromText(option);
 
   ShortString configName = NodeFileName("CONFIG");
-  if (!FileExists(configName)) {
-    if (LastFileExistsError() == DosErr::PathNotFound) {
+  if (const int searched = SearchFile(configName); searched != 0) {
+    if (searched == DosErr::PathNotFound) {
       MessageLine("System Path Invalid.");
       MessageLine("Please Change EZY Environment Variable.");
     }
@@ -135,6 +136,4 @@ void DiscoverInstallation() {
   }
   ReadRecordFile(SystemPath + "CONSTANT.EZY", ConstantRecord.data(), ConstantRecordSize);
   ReadRecordFile(configName, ConfigRecord.data(), ConfigRecordSize);
-  SnowCheck = ConfigRecord[1632] != 0;
-  DirectVideo = ConfigRecord[1631] != 0;
 }

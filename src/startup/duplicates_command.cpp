@@ -3,11 +3,9 @@
 // number, and the exit status of grep.
 #include "startup/duplicates_command.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "dos/dos_error.h"
 #include "startup/command_common.h"
+#include "startup/command_output.h"
 #include "startup/found_file_output.h"
 #include "tools/duplicate_files.h"
 
@@ -30,23 +28,11 @@ const char* const DuplicatesUsage =
     "\n"
     "Nothing is written. Exit status: 0 duplicates found, 1 none, 2 an error.\n";
 
-namespace {
-
-void Flush(std::string& text, std::FILE* out) {
-  std::fwrite(text.data(), 1, text.size(), out);
-  text.clear();
-}
-
-}  // namespace
-
 int RunDuplicatesCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   bool json = false, content = false;
   std::vector<std::string> passOn;
   for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      std::fputs(DuplicatesUsage, out);
-      return 0;
-    }
+    if (a == "--help" || a == "-h") return PrintText(out, err, "duplicates", DuplicatesUsage);
     if (a == "--json") json = true;
     else if (a == "--content") content = true;
     else if (a == "--read-only") continue;  // nothing is written anyway
@@ -63,19 +49,19 @@ int RunDuplicatesCommand(const std::vector<std::string>& args, std::FILE* out, s
     return true;
   };
   size_t groups = 0;
+  CommandOutput output(out, err, "duplicates");
   try {
     if (!DiscoverForCommand("duplicates", passOn, err)) return 2;
     FileBaseScan scan(content ? WithDirectories() : ListsOnly());
     FoundFilePrinter printer(scan, json);
-    std::string text;
     if (!content) {
       NameDuplicates names;
       GatherNameDuplicates(scan, names, areaProgress);
       progress.Wipe();
       groups = names.GroupCount();
       names.ForEach([&](const FoundFile& f, uint32_t group, uint32_t, bool) {
-        printer.Print(text, f, group);
-        if (text.size() >= 1 << 16) Flush(text, out);
+        printer.Print(output.Buffer(), f, group);
+        output.Pass();
       });
     } else {
       const ContentDuplicates found = FindContentDuplicates(scan, areaProgress, [&](const ContentProgress& p) {
@@ -87,20 +73,19 @@ int RunDuplicatesCommand(const std::vector<std::string>& args, std::FILE* out, s
       groups = found.groups.size();
       for (size_t g = 0; g < found.groups.size(); ++g)
         for (uint32_t i : found.groups[g]) {
-          printer.Print(text, found.files[i], uint32_t(g + 1));
-          if (text.size() >= 1 << 16) Flush(text, out);
+          printer.Print(output.Buffer(), found.files[i], uint32_t(g + 1));
+          output.Pass();
         }
     }
-    Flush(text, out);
   } catch (const RunTimeError& e) {
     progress.Wipe();
     Complain(err, "duplicates", RunTimeErrorLine(e));
     return 2;
-  }
-  progress.Wipe();
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    Complain(err, "duplicates", std::string("writing the results: ") + std::strerror(errno));
+  } catch (const FileBaseUnavailable& e) {
+    Complain(err, "duplicates", e.what());
     return 2;
   }
+  progress.Wipe();
+  if (!output.Finish()) return 2;
   return groups > 0 ? 0 : 1;
 }

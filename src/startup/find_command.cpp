@@ -3,12 +3,10 @@
 // exit status of grep.
 #include "startup/find_command.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "terminal/cp437.h"
 #include "dos/dos_error.h"
 #include "startup/command_common.h"
+#include "startup/command_output.h"
 #include "startup/found_file_output.h"
 #include "tools/file_find.h"
 
@@ -80,20 +78,12 @@ bool Parse(const std::vector<std::string>& args, FindCommandLine& line, std::str
   return true;
 }
 
-void Flush(std::string& text, std::FILE* out) {
-  std::fwrite(text.data(), 1, text.size(), out);
-  text.clear();
-}
-
 }  // namespace
 
 int RunFindCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   for (const std::string& a : args) {
     if (a == "--") break;
-    if (a == "--help" || a == "-h") {
-      std::fputs(FindUsage, out);
-      return 0;
-    }
+    if (a == "--help" || a == "-h") return PrintText(out, err, "find", FindUsage);
   }
   FindCommandLine line;
   std::string wrong;
@@ -104,31 +94,30 @@ int RunFindCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   const FindQuery query(Cp437FromUtf8(line.pattern), Cp437FromUtf8(line.words));
   ProgressLine progress(err, "find");
   FindOutcome outcome;
+  CommandOutput output(out, err, "find");
   try {
     if (!DiscoverForCommand("find", line.passOn, err)) return 2;
     FileBaseScan scan(ListsOnly());
     FoundFilePrinter printer(scan, line.json);
-    std::string text;
     outcome = RunFind(
         scan, query,
         [&](const FoundFile& f) {
-          printer.Print(text, f);
-          if (text.size() >= 1 << 16) Flush(text, out);
+          printer.Print(output.Buffer(), f);
+          output.Pass();
         },
         [&](ScanPhase, uint32_t area, uint32_t count) {
           progress("searching area " + std::to_string(area) + " of " + std::to_string(count));
-          return true;
+          return !output.Failed();  // nobody reads the rest
         });
-    Flush(text, out);
   } catch (const RunTimeError& e) {
     progress.Wipe();
     Complain(err, "find", RunTimeErrorLine(e));
     return 2;
-  }
-  progress.Wipe();
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    Complain(err, "find", std::string("writing the results: ") + std::strerror(errno));
+  } catch (const FileBaseUnavailable& e) {
+    Complain(err, "find", e.what());
     return 2;
   }
+  progress.Wipe();
+  if (!output.Finish()) return 2;
   return outcome.files > 0 ? 0 : 1;
 }

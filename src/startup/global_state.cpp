@@ -11,6 +11,9 @@
 #include "terminal/terminal.h"
 #include "terminal/video.h"
 #include "bbsdata/installation.h"
+#include "startup/discovery.h"
+#include "startup/exit_lines.h"
+#include "terminal/mouse_mode.h"
 
 void InstallKeyReadHook() { SetKeyReadHook(ForgetHostDirectories); }
 
@@ -25,4 +28,7 @@ void ResetGlobalState() {
   ResetJournal();
   ReadOnlyMode = false;
   ActivePane = 0;
+  MouseMode = true;
+  SetLockedFileNotice(nullptr);
+  ResetExitLines();
 }

@@ -1,5 +1,6 @@
 // Puts every global back to its start-of-program value (tests run many
-// programs in one process).
+// programs in one process). A live terminal session is left alone: it is
+// the process's terminal, and EndTerminalSession undoes it.
 #pragma once
 void ResetGlobalState();
 

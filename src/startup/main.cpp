@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/cp437.h"
@@ -16,17 +17,29 @@
 #include "dos/read_only_mode.h"
 #include "terminal/terminal.h"
 #include "startup/check_command.h"
+#include "startup/command_output.h"
 #include "startup/duplicates_command.h"
 #include "startup/find_command.h"
 #include "startup/startup.h"
 
 namespace {
 
-const char* const Usage =
-    "Usage: vardo [--read-only] [--no-mouse] [-N<node>] [/N<node>]\n"
-    "       vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
-    "       vardo find PATTERN [--text WORDS] [--json]\n"
-    "       vardo duplicates [--content] [--json]\n"
+// The commands without a terminal, for cron jobs and timers, each with the
+// usage its --help prints (whose synopsis `vardo --help` repeats).
+using Command = int (*)(const std::vector<std::string>&, std::FILE*, std::FILE*);
+struct CommandEntry {
+  const char* name;
+  Command run;
+  const char* const& usage;
+};
+const CommandEntry Commands[] = {
+    {"check", RunCheckCommand, CheckUsage},
+    {"find", RunFindCommand, FindUsage},
+    {"duplicates", RunDuplicatesCommand, DuplicatesUsage},
+};
+
+const char* const UsageTop = "Usage: vardo [--read-only] [--no-mouse] [-N<node>] [/N<node>]\n";
+const char* const UsageBottom =
     "       vardo --help | --version\n"
     "\n"
     "Full-screen maintenance of an Ezycom BBS installation: file groups, areas,\n"
@@ -84,6 +97,20 @@ const char* const Usage =
     "mouse (gpm) is not used.\n"
     "The terminal must have at least 80 columns and 25 rows.\n";
 
+// The synopsis of each command as its own --help gives it: the lines before
+// the first empty one, "Usage: " made blanks so that they line up.
+std::string Usage() {
+  std::string text = UsageTop;
+  for (const CommandEntry& c : Commands) {
+    const std::string_view usage = c.usage;
+    std::string_view synopsis = usage.substr(0, usage.find("\n\n") + 1);
+    if (synopsis.starts_with("Usage: ")) synopsis.remove_prefix(7);
+    text += "       ";
+    text += synopsis;
+  }
+  return text + UsageBottom;
+}
+
 std::string OwnPath(const char* argv0) {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -107,13 +134,7 @@ void PrintExitLines() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The commands without a terminal, for cron jobs and timers.
-  using Command = int (*)(const std::vector<std::string>&, std::FILE*, std::FILE*);
-  const struct {
-    const char* name;
-    Command run;
-  } commands[] = {{"check", RunCheckCommand}, {"find", RunFindCommand}, {"duplicates", RunDuplicatesCommand}};
-  for (const auto& c : commands) {
+  for (const CommandEntry& c : Commands) {
     if (args.empty() || args[0] != c.name) continue;
     ReadOnlyMode = ReadOnlyRequested(argc, argv);
     try {
@@ -124,14 +145,8 @@ int main(int argc, char** argv) {
     }
   }
   for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      std::fputs(Usage, stdout);
-      return 0;
-    }
-    if (a == "--version") {
-      std::puts("vardo extended.version v0.07");
-      return 0;
-    }
+    if (a == "--help" || a == "-h") return PrintText(stdout, stderr, "", Usage());
+    if (a == "--version") return PrintText(stdout, stderr, "", "vardo extended.version v0.07\n");
   }
   ReadOnlyMode = ReadOnlyRequested(argc, argv);
   MouseMode = MouseRequested(argc, argv);

@@ -21,13 +21,6 @@
 
 const char* const ClosingLine = "VARDO extended.version v0.07 - the file base stays in order. Goodbye.";
 
-namespace {
-// DOS sessions of OS/2 report 20.x; this host reports a plain DOS version.
-struct DosVersionNumber {
-  uint8_t major, minor;
-};
-DosVersionNumber GetDosVersion() { return {7, 10}; }
-}  // namespace
 
 void DetectEnvironment(const std::string& programPath) {
   PloverPresent = false;
@@ -56,17 +49,13 @@ void ParseCommandLine() {
   }
 }
 
-void DetectOs2() {
-  DosVersionNumber v = GetDosVersion();
-  UnderOs2 = v.major >= 20 && v.minor >= 10;
-}
-
 void ShowStatusLines() {
   TextColor(8);
   WriteAt(20, 4, "\xFE extended.version v0.07 on Node #" + NumberText(NodeNumber));
   WriteAt(20, 5, PloverPresent ? "\xFE Plover found" : "\xFE Plover not found ([PV support] disabled)");
   WriteAt(20, 6, EzyGammaPresent ? "\xFE EZYGAMMA detected [filegrp.ezy]" : "\xFE EZYGAMMA not found ");
-  WriteAt(20, 7, UnderOs2 ? "\xFE OS/2 support on" : "\xFE OS/2 not found");
+  // Never a DOS session of OS/2 here, so never its idle call either.
+  WriteAt(20, 7, "\xFE OS/2 not found");
 }
 
 namespace {
@@ -145,7 +134,6 @@ int RunVardo(const std::string& programPath, const std::vector<std::string>& arg
     DiscoverInstallation();
     DetectEnvironment(programPath);
     ParseCommandLine();
-    DetectOs2();
     ShowScreenImage(TitleScreen);
   }
   OfferRecovery();

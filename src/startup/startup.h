@@ -9,7 +9,6 @@ extern const char* const MainMenuItems[4];
 
 void DetectEnvironment(const std::string& programPath);
 void ParseCommandLine();
-void DetectOs2();
 void ShowStatusLines();
 void MainMenu();
 void RestoreExitScreen();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bbsdata/file_base_scan.h"
+#include "managers/journaled_operation.h"
 #include "terminal/video.h"
 #include "screen/screen_ops.h"
 #include "dos/text_helpers.h"
@@ -103,7 +104,15 @@ class DuplicateList : public ResultListSource {
     ClearStatusArea();
     TextColor(7);
     FileBaseScan disk(WithDirectories());
-    const ContentDuplicates found = FindContentDuplicates(disk, ShowScanProgress, ShowContentProgress);
+    ContentDuplicates found;
+    try {
+      found = FindContentDuplicates(disk, ShowScanProgress, ShowContentProgress);
+    } catch (const FileBaseUnavailable& e) {
+      // Gone since the names were gathered: back to those.
+      ShowStatusMessage(e.what());
+      showContents = false;
+      return;
+    }
     contents = Kind{};
     contents.computed = true;
     contents.stopped = found.stopped;
@@ -131,7 +140,13 @@ void DuplicateFiles() {
   DuplicateList list(scan);
   {
     NameDuplicates names;
-    const ScanOutcome outcome = GatherNameDuplicates(scan, names, ShowScanProgress);
+    ScanOutcome outcome;
+    try {
+      outcome = GatherNameDuplicates(scan, names, ShowScanProgress);
+    } catch (const FileBaseUnavailable& e) {
+      ShowStatusMessage(e.what());
+      return;
+    }
     Kind& k = list.names;
     k.computed = true;
     k.stopped = !outcome.complete;

@@ -2,7 +2,10 @@
 // on row 4 (Esc stops it and keeps what it found), its findings go into the
 // result list, and O, B and S there make the three fixes, each after a Y and
 // each one journaled operation.
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "managers/journaled_operation.h"
 #include "terminal/keyboard.h"
@@ -29,21 +32,40 @@ bool ShowCheckProgress(ScanPhase phase, uint32_t area, uint32_t count) {
   return !EscapeTyped();
 }
 
-ShortString OutcomeText(const FixOutcome& o) {
-  ShortString text = std::to_string(o.changed) + " CHANGED";
-  if (o.alreadySo) text += ", " + std::to_string(o.alreadySo) + " ALREADY SO";
-  if (o.leftAlone) text += ", " + std::to_string(o.leftAlone) + " CHANGED SINCE - LEFT ALONE";
-  if (o.tooLarge) text += ", " + std::to_string(o.tooLarge) + " OVER 2 GB - SIZE FIELD CANNOT HOLD IT";
+// The outcome of a fix in pieces, which the status rows join with ", ".
+std::vector<ShortString> OutcomeText(const FixOutcome& o) {
+  std::vector<ShortString> text{std::to_string(o.changed) + " CHANGED"};
+  if (o.alreadySo) text.push_back(std::to_string(o.alreadySo) + " ALREADY SO");
+  if (o.leftAlone) text.push_back(std::to_string(o.leftAlone) + " CHANGED SINCE - LEFT ALONE");
+  if (o.tooLarge) text.push_back(std::to_string(o.tooLarge) + " OVER 2 GB - SIZE FIELD CANNOT HOLD IT");
   return text;
+}
+
+// Pieces joined on rows of StatusWidth: `gap` between two on one row, `mark`
+// at the end of a row the next piece does not fit on. At least one row.
+void Pack(std::vector<ShortString>& rows, const std::vector<ShortString>& pieces, const char* gap, const char* mark) {
+  const size_t gapSize = std::strlen(gap), markSize = std::strlen(mark);
+  ShortString row;
+  bool started = false;
+  for (const ShortString& piece : pieces) {
+    if (started && row.size() + gapSize + piece.size() <= StatusWidth) {
+      row += gap + piece;
+      continue;
+    }
+    if (started) rows.push_back(row + mark);
+    row = Capped(piece, uint8_t(StatusWidth - markSize));
+    started = true;
+  }
+  rows.push_back(row);
 }
 
 class CheckList : public ResultListSource {
  public:
   explicit CheckList(CheckReport& r)
       : report(r),
-        message(r.complete ? "CHECKED " + Counted(r.areaCount, "AREA", "AREAS")
+        message{r.complete ? "CHECKED " + Counted(r.areaCount, "AREA", "AREAS")
                            : "STOPPED: " + std::to_string(r.areasDone) + " OF " + Counted(r.areaCount, "AREA", "AREAS") +
-                                 " CHECKED") {}
+                                 " CHECKED"} {}
 
   size_t Count() const override { return report.findings.size(); }
 
@@ -68,12 +90,9 @@ class CheckList : public ResultListSource {
 
   void ShowStatus() const override {
     TextColor(7);
-    WriteAt(20, 4, Capped(message, StatusWidth));
-    WriteAt(20, 5, Capped("O OFFLINE (" + std::to_string(report.Count(FindingKind::Missing)) + " MISSING)  B ONLINE (" +
-                              std::to_string(report.Count(FindingKind::Back)) + " BACK)  S SIZES (" +
-                              std::to_string(report.Count(FindingKind::Size)) + ")",
-                          StatusWidth));
-    WriteAt(20, 6, "ENTER SHOW THE ENTRY   ESC BACK TO THE TOOLS");
+    const std::vector<ShortString> rows = CheckStatusRows(
+        message, report.Count(FindingKind::Missing), report.Count(FindingKind::Back), report.Count(FindingKind::Size));
+    for (size_t i = 0; i < rows.size(); ++i) WriteAt(20, uint8_t(4 + i), rows[i]);
   }
 
   bool Key(uint8_t key, size_t) override {
@@ -86,7 +105,7 @@ class CheckList : public ResultListSource {
     }
     const size_t count = report.Count(FixedKind(fix));
     if (count == 0) {
-      message = ShortString("NO ") + FindingWord(FixedKind(fix)) + " FINDINGS IN THE LIST";
+      message = {ShortString("NO ") + FindingWord(FixedKind(fix)) + " FINDINGS IN THE LIST"};
       return true;
     }
     const ShortString title = FixTitle(fix, count);
@@ -109,14 +128,37 @@ class CheckList : public ResultListSource {
 
  private:
   CheckReport& report;
-  ShortString message;  // the outcome of the last fix, or how far the check got
+  std::vector<ShortString> message;  // the outcome of the last fix, or how far the check got, in pieces
 };
 
 }  // namespace
 
+std::vector<ShortString> CheckStatusRows(const std::vector<ShortString>& message, uint64_t missing, uint64_t back,
+                                         uint64_t sizes) {
+  constexpr size_t Rows = 4;
+  std::vector<ShortString> rows, fixes;
+  Pack(rows, message, ", ", ",");
+  Pack(fixes,
+       {"O OFFLINE (" + std::to_string(missing) + " MISSING)", "B ONLINE (" + std::to_string(back) + " BACK)",
+        "S SIZES (" + std::to_string(sizes) + ")"},
+       "  ", "");
+  // Where four rows are too few the keys give way first, then the message's
+  // later rows: the counts of the fixes on offer matter most.
+  rows.resize(std::min(rows.size(), Rows - fixes.size()));
+  rows.insert(rows.end(), fixes.begin(), fixes.end());
+  if (rows.size() < Rows) rows.push_back("ENTER SHOW THE ENTRY   ESC BACK TO THE TOOLS");
+  return rows;
+}
+
 void CheckFileBaseAgainstDisk() {
   ClearStatusArea();
-  CheckReport report = RunFileBaseCheck(ShowCheckProgress, PackedToday());
+  CheckReport report;
+  try {
+    report = RunFileBaseCheck(ShowCheckProgress, PackedToday());
+  } catch (const FileBaseUnavailable& e) {
+    ShowStatusMessage(e.what());
+    return;
+  }
   CheckList list(report);
   ShowResultList(list);
 }

@@ -83,10 +83,11 @@ class FreshDirectories {
 // The header file of an area, open for writing; nothing when the file is gone.
 bool OpenHeaders(DosFile& f, uint16_t area) {
   const ShortString name = FileListFileName(area, 1);
-  const int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, FileHeaderRecord::size);
+  bool locked = false;
+  const int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, FileHeaderRecord::size, &locked);
   if (err == 0) return true;
   if (err == DosErr::FileNotFound || err == DosErr::PathNotFound) return false;
-  if (err == DosErr::AccessDenied && LastOpenWasLocked()) throw OperationRefused(name + " is locked by another program");
+  if (locked) throw OperationRefused(name + " is locked by another program");
   if (err == DosErr::AccessDenied) throw OperationRefused("read-only file " + name);
   throw OperationRefused("cannot open " + name + " (DOS error " + std::to_string(err) + ")");
 }

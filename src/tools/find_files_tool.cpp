@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bbsdata/file_base_scan.h"
+#include "managers/journaled_operation.h"
 #include "terminal/video.h"
 #include "screen/line_edit.h"
 #include "screen/screen_ops.h"
@@ -97,7 +98,11 @@ void FindFiles() {
   ShortString shown = pattern;
   if (!query.words.Empty()) shown += (pattern.empty() ? "" : " ") + ShortString("\"") + TrimRight(words) + "\"";
   FoundList list(scan, shown);
-  const FindOutcome outcome = RunFind(scan, query, [&](const FoundFile& f) { list.Add(f); }, ShowFindProgress);
-  list.Finish(outcome);
+  try {
+    list.Finish(RunFind(scan, query, [&](const FoundFile& f) { list.Add(f); }, ShowFindProgress));
+  } catch (const FileBaseUnavailable& e) {
+    ShowStatusMessage(e.what());
+    return;
+  }
   ShowResultList(list);
 }

@@ -4,6 +4,7 @@
 // (nothing written) and after each fix (only the bit or field it names).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +36,8 @@
 #include "sample_writer.h"
 #include "dos/text_helpers.h"
 #include "startup/check_command.h"
+#include "startup/duplicates_command.h"
+#include "startup/find_command.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
 #include "test_support.h"
@@ -592,6 +595,37 @@ TEST_F(FileBaseCheckTest, EscStopsTheToolsCheckWithWhatItFound) {
   EXPECT_EQ(Differences(before, Take(dir)), "");
 }
 
+// The three tools that scan the whole base say in the status area, as the
+// commands do, that the file base is not there, and list nothing.
+TEST_F(FileBaseCheckTest, TheToolsSayWhenTheFileBaseIsNotThere) {
+  RemoveTree(Host(SampleFileBaseDir));
+  const Snapshot before = Take(dir);
+  const std::string tools = Times(3, Down) + Enter;
+  const struct {
+    const char* tool;
+    std::string keys;
+  } cases[] = {
+      {"#07", tools + Times(6, Down) + Enter + "*" + Enter + Enter},
+      {"#08", ToCheck},
+      {"#09", tools + Times(8, Down) + Enter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    std::string status, title;
+    const int code = Run(c.keys, {[&] {
+                           for (int row = 4; row <= 7; ++row) status += TrimRight(Text(20, row, 57)) + " ";
+                           title = TrimRight(Text(3, 11, 40));
+                           return Esc + Esc + Esc;
+                         }});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(status.rfind("the file base " + SampleDosDirectory(dir), 0), 0u) << status;
+    EXPECT_NE(status.find("No such file or directory"), std::string::npos) << status;
+    for (const char* list : {"FIND ", "CHECK: ", "DUPLICATE "})
+      EXPECT_EQ(title.find(list), std::string::npos) << "no result list: " << title;
+  }
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+}
+
 // ---------------------------------------------------------------- the command line
 
 // The built program in a child process: its exit status, standard output and error.
@@ -600,9 +634,11 @@ struct Child {
   std::string out, err;
 };
 
+// Arguments that send the output elsewhere themselves (">/dev/full") keep it there.
 Child RunVardoCommand(const std::string& env, const std::string& args) {
   const std::string base = MakeTempDir();
-  const std::string cmd = "env " + env + " " + BuildDir() + "/vardo " + args + " >" + base + "/out 2>" + base + "/err";
+  const std::string out = args.find('>') == std::string::npos ? " >" + base + "/out" : "";
+  const std::string cmd = "env " + env + " " + BuildDir() + "/vardo " + args + out + " 2>" + base + "/err";
   const int raw = std::system(cmd.c_str());
   Child c{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadHostFile(base + "/out"), ReadHostFile(base + "/err")};
   RemoveTree(base);
@@ -637,6 +673,11 @@ TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
       {"EZY=" + dir + "/NOWHERE", "check", 2, "", "CONFIG.EZY not found"},
       {"EZY=" + broken, "check", 2, "", "RuNTiMe eRRoR 5"},
       {"EZY=" + dir, "check --help", 0, "", ""},
+      // Help and version that cannot be written are failures too.
+      {"", "--help >/dev/full", 2, "", "vardo: writing to standard output: No space left on device\n"},
+      {"", "--version >/dev/full", 2, "", "vardo: writing to standard output: No space left on device\n"},
+      {"", "duplicates --help >/dev/full", 2, "", "vardo duplicates: writing to standard output: No space"},
+      {"EZY=" + dir, "check >/dev/full", 2, "", "vardo check: writing to standard output: No space"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env + " " + c.args);
@@ -653,10 +694,134 @@ TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
     else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
   EXPECT_EQ(Differences(before, Take(dir)), "") << "refused fixes change nothing";
+  // vardo --help's synopsis is each command's own, option for option.
   const Child help = RunVardoCommand("", "--help");
-  EXPECT_NE(help.out.find("vardo check"), std::string::npos);
+  EXPECT_EQ(help.status, 0);
+  for (const std::string usage : {CheckUsage, FindUsage, DuplicatesUsage}) {
+    const std::string synopsis = usage.substr(7, usage.find("\n\n") + 1 - 7);  // after "Usage: "
+    EXPECT_NE(help.out.find("\n       " + synopsis), std::string::npos) << synopsis;
+  }
   RemoveTree(clean);
   RemoveTree(broken);
+}
+
+// Where a command cannot look (no file base, no such node) or cannot tell
+// what it found (a full disk, a reader gone), it fails with exit status 2 and
+// says why on standard error, except to a reader that went away; what stays
+// an empty list (a missing AREA<k> directory) is no failure.
+TEST_F(FileBaseCheckTest, CommandsFailWhereTheyCannotLookOrCannotTell) {
+  enum class Out { File, Full, FullUnbuffered, ClosedPipe };
+  // Each case on a sample of its own. The file-base path in CONFIG.EZY: a length byte, then the text.
+  const auto setBasePath = [](const std::string& at, const std::string& path) {
+    std::string config = ReadHostFile(at + "/CONFIG.EZY");
+    config[513] = char(path.size());
+    config.replace(514, path.size(), path);
+    WriteHostFile(at + "/CONFIG.EZY", config);
+  };
+  const std::string writing = ": writing to standard output: No space left on device";
+  const std::string base = std::string(SampleFileBaseDir);
+  const struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;  // of the installation
+    CommandEntry run;
+    std::vector<std::string> args;
+    Out out;
+    int status;
+    std::string err;  // a part of standard error; "" none at all
+  } cases[] = {
+      {"as it is", {}, RunCheckCommand, {}, Out::File, 1, ""},
+      // The file base that is not there.
+      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunCheckCommand, {}, Out::File, 2,
+       "(%/" + base + "/): No such file or directory\n"},
+      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunFindCommand, {"*"}, Out::File,
+       2, "vardo find: the file base %" + base + "\\ (%/" + base + "/): No such file or directory\n"},
+      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunDuplicatesCommand, {},
+       Out::File, 2, "vardo duplicates: the file base %" + base + "\\"},
+      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunDuplicatesCommand,
+       {"--content"}, Out::File, 2, "No such file or directory"},
+      {"a file for the file base",
+       [&](const std::string& at) {
+         RemoveTree(at + "/" + base);
+         WriteHostFile(at + "/" + base, "");
+       },
+       RunCheckCommand, {}, Out::File, 2, "/" + base + "/): Not a directory"},
+      {"no path in CONFIG", [&](const std::string& at) { setBasePath(at, ""); }, RunCheckCommand, {}, Out::File, 2,
+       "vardo check: CONFIG gives no file-base path\n"},
+      {"a garbled path", [&](const std::string& at) { setBasePath(at, "\x01\x02~!FB"); }, RunCheckCommand, {},
+       Out::File, 2, "does not end with \\"},
+      {"an unmapped drive", [&](const std::string& at) { setBasePath(at, "Q:\\FILEBASE\\"); }, RunFindCommand,
+       {"*"}, Out::File, 2, "the file base Q:\\FILEBASE\\: no drive holds it\n"},
+      // An AREA<k> directory that is not there: areas without lists, every file on disk extra.
+      {"no AREA1", [&](const std::string& at) { RemoveTree(at + "/" + base + "/AREA1"); }, RunCheckCommand, {},
+       Out::File, 1, ""},
+      // Node numbers: refused outside 1 to 250; TASK clamped as in the program.
+      {"-N0", {}, RunCheckCommand, {"-N0"}, Out::File, 2, "vardo check: -N0: not a node number (1 to 250)\n"},
+      {"-N999", {}, RunCheckCommand, {"-N999"}, Out::File, 2, "-N999: not a node number"},
+      {"-N251", {}, RunDuplicatesCommand, {"-n251"}, Out::File, 2, "vardo duplicates: -n251: not a node number"},
+      {"-Nabc", {}, RunFindCommand, {"*", "-Nabc"}, Out::File, 2, "vardo find: -Nabc: not a node number"},
+      {"-N", {}, RunCheckCommand, {"-N"}, Out::File, 2, "-N: not a node number"},
+      {"/N0", {}, RunCheckCommand, {"/N0"}, Out::File, 2, "/N0: not a node number"},
+      {"-N250", {}, RunCheckCommand, {"-N250"}, Out::File, 1, ""},
+      {"-N007", {}, RunCheckCommand, {"-N007"}, Out::File, 1, ""},
+      {"TASK=999", [](const std::string&) { setenv("TASK", "999", 1); }, RunCheckCommand, {}, Out::File, 1, ""},
+      {"TASK=abc", [](const std::string&) { setenv("TASK", "abc", 1); }, RunCheckCommand, {}, Out::File, 1, ""},
+      // Output that cannot be written: at the last flush, or at a write.
+      {"a full disk", {}, RunCheckCommand, {}, Out::Full, 2, "vardo check" + writing + "\n"},
+      {"a full disk", {}, RunCheckCommand, {"--json"}, Out::FullUnbuffered, 2, "vardo check" + writing},
+      {"a full disk", {}, RunFindCommand, {"*"}, Out::Full, 2, "vardo find" + writing},
+      {"a full disk", {}, RunFindCommand, {"*"}, Out::FullUnbuffered, 2, "vardo find" + writing},
+      {"a full disk", {}, RunCheckCommand, {"--help"}, Out::Full, 2, "vardo check" + writing},
+      {"a full disk", {}, RunFindCommand, {"--help"}, Out::FullUnbuffered, 2, "vardo find" + writing},
+      {"a full disk", {}, RunDuplicatesCommand, {"--help"}, Out::Full, 2, "vardo duplicates" + writing},
+      {"a full disk, fixes asked", {}, RunCheckCommand, {"--fix-sizes"}, Out::Full, 2, "vardo check" + writing},
+      // A reader that went away has all it wanted: no word of it.
+      {"a closed pipe", {}, RunCheckCommand, {}, Out::ClosedPipe, 2, ""},
+      {"a closed pipe", {}, RunFindCommand, {"*"}, Out::ClosedPipe, 2, ""},
+      {"a closed pipe", {}, RunDuplicatesCommand, {"--help"}, Out::ClosedPipe, 2, ""},
+  };
+  // A closed pipe as a process that ignores SIGPIPE meets it: EPIPE.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  for (const Case& c : cases) {
+    std::string name = c.what;
+    for (const std::string& a : c.args) name += " " + a;
+    SCOPED_TRACE(name);
+    RemoveTree(dir);
+    Write();
+    const std::string& at = dir;
+    if (c.change) c.change(at);
+    const Snapshot before = Take(at);
+    std::FILE* out = nullptr;
+    if (c.out == Out::Full || c.out == Out::FullUnbuffered) {
+      out = std::fopen("/dev/full", "w");
+      if (c.out == Out::FullUnbuffered) std::setvbuf(out, nullptr, _IONBF, 0);
+    } else if (c.out == Out::ClosedPipe) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      close(ends[0]);
+      out = fdopen(ends[1], "w");
+    }
+    const Outcome r = RunCommandOn(at, c.run, c.args, out);
+    if (out) std::fclose(out);
+    unsetenv("TASK");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    // "%" stands for the installation's directory, in DOS form before a file, else as the host names it.
+    std::string err = c.err;
+    for (size_t p; (p = err.find('%')) != std::string::npos;)
+      err.replace(p, 1, err[p + 1] == '/' ? at : SampleDosDirectory(at));
+    if (err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
+      EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    }
+    if (c.status == 1) {
+      EXPECT_FALSE(r.out.empty()) << "the findings";
+    }
+    EXPECT_EQ(Differences(before, Take(at)), "") << "nothing is fixed that could not be told";
+  }
+  sigaction(SIGPIPE, &before, nullptr);
 }
 
 // A node holding CONSTANT.EZY locked makes the command wait, and say so on

@@ -21,6 +21,8 @@
 #include "startup/global_state.h"
 #include "bbsdata/installation.h"
 #include "startup/startup.h"
+#include "terminal/mouse_mode.h"
+#include "dos/read_only_mode.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +40,17 @@ std::string Row(int y, int x1 = 1, int x2 = 80) {
 void WriteBytes(const fs::path& p, size_t size, uint8_t fill = 0) {
   MakeHostDirs(p.parent_path().string());
   WriteHostFile(p.string(), std::string(size, char(fill)));
+}
+
+// A run in a test leaves globals changed that the next run must not see.
+TEST(GlobalState, ResetPutsBackWhatARunChanged) {
+  MouseMode = false;
+  RememberExitLine("CONFIG.EZY not found");
+  ReadOnlyMode = true;
+  ResetGlobalState();
+  EXPECT_TRUE(MouseMode);
+  EXPECT_TRUE(ExitLines().empty());
+  EXPECT_FALSE(ReadOnlyMode);
 }
 
 class Startup : public ::testing::Test {

@@ -221,10 +221,11 @@ int RunProgramOn(const std::string& dir, const std::string& keys, std::vector<st
   }
 }
 
-CommandOutcome RunCommandOn(const std::string& dir, CommandEntry run, const std::vector<std::string>& args) {
+CommandOutcome RunCommandOn(const std::string& dir, CommandEntry run, const std::vector<std::string>& args,
+                            std::FILE* given) {
   ResetGlobalState();
   setenv("EZY", dir.c_str(), 1);
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = given ? given : std::tmpfile();
   std::FILE* err = std::tmpfile();
   const int status = run(args, out, err);
   auto all = [](std::FILE* f) {
@@ -234,5 +235,5 @@ CommandOutcome RunCommandOn(const std::string& dir, CommandEntry run, const std:
     std::fclose(f);
     return s;
   };
-  return {status, all(out), all(err)};
+  return {status, given ? std::string() : all(out), all(err)};
 }

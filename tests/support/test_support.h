@@ -45,10 +45,13 @@ int RunProgramOn(const std::string& dir, const std::string& keys,
                  std::vector<std::function<std::string()>> steps = {});
 
 // A command (`vardo check`, `find`, `duplicates`) run in this process on the
-// installation in `dir`: its exit status, standard output and error.
+// installation in `dir`: its exit status, standard output and error. With
+// `out` given, the standard output goes there (a full disk, a closed pipe)
+// and is not read back; the caller closes it.
 struct CommandOutcome {
   int status;
   std::string out, err;
 };
 using CommandEntry = int (*)(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
-CommandOutcome RunCommandOn(const std::string& dir, CommandEntry run, const std::vector<std::string>& args);
+CommandOutcome RunCommandOn(const std::string& dir, CommandEntry run, const std::vector<std::string>& args,
+                            std::FILE* out = nullptr);

@@ -63,8 +63,9 @@ TEST_F(DosFileTest, OpenReportsDosErrorNumbers) {
   };
   for (const Case& c : cases) {
     DosFile f;
-    EXPECT_EQ(OpenFile(f, c.name, c.mode, 1), c.expected) << c.name << " mode " << int(c.mode);
-    EXPECT_FALSE(LastOpenWasLocked()) << c.name;
+    bool locked = true;
+    EXPECT_EQ(OpenFile(f, c.name, c.mode, 1, &locked), c.expected) << c.name << " mode " << int(c.mode);
+    EXPECT_FALSE(locked) << c.name;
     EXPECT_EQ(f.IsOpen(), c.expected == 0) << c.name;
     CloseFile(f);
   }
@@ -86,8 +87,9 @@ TEST_F(DosFileTest, WhatIsNoRegularFileIsAccessDeniedAtOnce) {
   for (const char* name : {"C:\\FIFO.EZY", "C:\\fifo.ezy", "C:\\SOCK.EZY", "Z:\\DEV\\NULL"}) {
     for (uint8_t mode : {OpenMode::ReadDenyNone, OpenMode::ReadWriteDenyNone, OpenMode::ReadWriteDenyWrite}) {
       DosFile f;
-      EXPECT_EQ(OpenFile(f, name, mode, 1), 5) << name << " mode " << int(mode);
-      EXPECT_FALSE(LastOpenWasLocked()) << name;
+      bool locked = true;
+      EXPECT_EQ(OpenFile(f, name, mode, 1, &locked), 5) << name << " mode " << int(mode);
+      EXPECT_FALSE(locked) << name;
       EXPECT_FALSE(f.IsOpen()) << name;
     }
   }
@@ -321,11 +323,14 @@ TEST_F(SharingTest, AWholeFileWriteLockMakesEveryOpenFailAsLocked) {
   ASSERT_EQ(LockOther(F_WRLCK, 0, 0), 0);
   for (uint8_t mode : {OpenMode::ReadDenyNone, OpenMode::ReadWriteDenyNone, OpenMode::ReadWriteDenyWrite}) {
     DosFile f;
-    EXPECT_EQ(OpenFile(f, "C:\\CONFIG.EZY", mode, 1), 5) << int(mode);
-    EXPECT_TRUE(LastOpenWasLocked()) << int(mode);
+    bool locked = false;
+    EXPECT_EQ(OpenFile(f, "C:\\CONFIG.EZY", mode, 1, &locked), 5) << int(mode);
+    EXPECT_TRUE(locked) << int(mode);
   }
   DosFile f;
-  EXPECT_EQ(CreateFile(f, "C:\\CONFIG.EZY", 1), 5);
+  bool locked = false;
+  EXPECT_EQ(CreateFile(f, "C:\\CONFIG.EZY", 1, &locked), 5);
+  EXPECT_TRUE(locked);
   EXPECT_EQ(ReadHostFile(Host("CONFIG.EZY")).size(), 100u);  // not emptied
 }
 
@@ -356,8 +361,9 @@ TEST_F(SharingTest, ALockOfAnotherProcessCountsToo) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   EXPECT_EQ(c, 'y');
   DosFile f;
-  EXPECT_EQ(OpenFile(f, "C:\\CONFIG.EZY", OpenMode::ReadDenyNone, 1), 5);
-  EXPECT_TRUE(LastOpenWasLocked());
+  bool locked = false;
+  EXPECT_EQ(OpenFile(f, "C:\\CONFIG.EZY", OpenMode::ReadDenyNone, 1, &locked), 5);
+  EXPECT_TRUE(locked);
   ASSERT_EQ(write(done[1], "x", 1), 1);
   int status = 0;
   waitpid(child, &status, 0);
@@ -384,8 +390,9 @@ TEST_F(SharingTest, DenyNoneTakesNoLock) {
 TEST_F(SharingTest, PermissionTroubleIsNotALock) {
   ASSERT_EQ(chmod(Host("CONFIG.EZY").c_str(), 0444), 0);
   DosFile f;
-  EXPECT_EQ(OpenFile(f, "C:\\CONFIG.EZY", OpenMode::ReadWriteDenyNone, 1), 5);
-  EXPECT_FALSE(LastOpenWasLocked());
+  bool locked = true;
+  EXPECT_EQ(OpenFile(f, "C:\\CONFIG.EZY", OpenMode::ReadWriteDenyNone, 1, &locked), 5);
+  EXPECT_FALSE(locked);
 }
 
 class FindTest : public DosFileTest {

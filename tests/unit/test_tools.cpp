@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,41 @@ TEST_F(OutputWindow, AReportLeavesTheWindowAsLineByLineDrawingDoes) {
     EXPECT_EQ(Crt.curY, crt.curY);
     EXPECT_EQ(Crt.winX2, crt.winX2);
     EXPECT_EQ(Crt.winY2, crt.winY2);
+  }
+}
+
+// #08's status rows: as they always were where the counts are small, and
+// every count in full, inside the status area, where they are not.
+TEST(CheckStatusRows, FitTheStatusAreaWhateverTheCounts) {
+  const ShortString keys = "ENTER SHOW THE ENTRY   ESC BACK TO THE TOOLS";
+  EXPECT_EQ(CheckStatusRows({"CHECKED 20 AREAS"}, 1, 0, 2),
+            (std::vector<ShortString>{"CHECKED 20 AREAS", "O OFFLINE (1 MISSING)  B ONLINE (0 BACK)  S SIZES (2)", keys}));
+  EXPECT_EQ(CheckStatusRows({}, 0, 0, 0)[0], "") << "no message: row 4 stays blank";
+  EXPECT_EQ(CheckStatusRows({"109336 CHANGED", "3 ALREADY SO"}, 109336, 0, 0),
+            (std::vector<ShortString>{"109336 CHANGED, 3 ALREADY SO", "O OFFLINE (109336 MISSING)  B ONLINE (0 BACK)",
+                                      "S SIZES (0)", keys}));
+  const uint64_t most = UINT64_MAX;
+  const struct {
+    std::vector<ShortString> message;
+    uint64_t missing, back, sizes;
+  } cases[] = {
+      {{"4294967295 CHANGED", "4294967295 ALREADY SO", "4294967295 CHANGED SINCE - LEFT ALONE"}, 4294967295u,
+       4294967295u, 4294967295u},
+      {{"STOPPED: 65535 OF 65535 AREAS CHECKED"}, most, most, most},
+      {{"1 CHANGED", "2 ALREADY SO", "3 CHANGED SINCE - LEFT ALONE"}, most, 0, most},
+  };
+  for (const auto& c : cases) {
+    const std::vector<ShortString> rows = CheckStatusRows(c.message, c.missing, c.back, c.sizes);
+    std::string all;
+    for (const ShortString& r : rows) {
+      EXPECT_LE(r.size(), 57u) << r;
+      all += r + "|";
+    }
+    EXPECT_LE(rows.size(), 4u) << all;
+    EXPECT_NE(all.find("(" + std::to_string(c.missing) + " MISSING)"), std::string::npos) << all;
+    EXPECT_NE(all.find("(" + std::to_string(c.back) + " BACK)"), std::string::npos) << all;
+    EXPECT_NE(all.find("S SIZES (" + std::to_string(c.sizes) + ")"), std::string::npos) << all;
+    EXPECT_NE(all.find(c.message[0]), std::string::npos) << "the message's first piece stays: " << all;
   }
 }
 
