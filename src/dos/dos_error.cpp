@@ -26,7 +26,7 @@ void ThrowQuietExit(const std::string& line) {
   RunTimeError e(0, "", "");
   e.quietExit = true;
   e.message = line;
-  throw e;
+  throw e;  // NOLINT(misc-throw-by-value-catch-by-reference): a copy of the local, thrown by value
 }
 
 int DosErrorFromErrno(int err, DosOp op) {

@@ -284,6 +284,7 @@ uint32_t BlockRead(DosFile& f, void* buf, uint32_t count) {
     got += uint64_t(n);
   }
   FileChanges().AfterRead(f.fd, uint64_t(start), out, size_t(got));
+  // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): opening sets recordSize, never to 0
   uint32_t records = uint32_t(got / f.recordSize);
   f.position += records;
   return records;
@@ -325,6 +326,7 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
     put += uint64_t(n);
   }
   if (put < want) TellWriteFailed(f, failure);
+  // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): opening sets recordSize, never to 0
   uint32_t records = uint32_t(put / f.recordSize);
   f.position += records;
   return records;

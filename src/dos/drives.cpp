@@ -261,7 +261,9 @@ std::string HostPath(const std::string& dosPath, int* err) {
     const std::string& part = p.parts[k];
     // Below a missing component nothing can exist, so the rest keeps its spelling.
     std::string name = exists ? ResolveHostComponent(host, part) : part;
-    host = (host == "/" ? "" : host) + "/" + name;
+    if (host == "/") host.clear();
+    host += '/';
+    host += name;
     // Whether the last component exists matters to no one below it.
     if (k == directories) break;
     struct stat st;

@@ -23,7 +23,7 @@ void EncodeFieldDescriptor(const FieldDescriptor& d, uint8_t* entry) {
   entry[3] = d.type;
   const size_t length = std::min(d.label.size(), FieldLabelCapacity);
   entry[4] = uint8_t(length);
-  std::memcpy(entry + 5, d.label.data(), length);
+  std::memcpy(entry + 5, d.label.data(), length);  // NOLINT(bugprone-not-null-terminated-result): counted by entry[4]
 }
 
 namespace {

@@ -263,7 +263,7 @@ void EditNumber(const FieldDescriptor& d, std::vector<uint8_t>& record) {
     case 2: value = uint16_t(p[0] | (p[1] << 8)), maxLen = 5, bytes = 2; break;
     case 4: value = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)),
             maxLen = 10, bytes = 4; break;
-    case 11: value = int8_t(p[0]), maxLen = 3, bytes = 1; break;
+    case 11: value = int8_t(p[0]), maxLen = 3, bytes = 1; break;  // NOLINT(bugprone-signed-char-misuse): a signed byte
     case 12: value = int16_t(uint16_t(p[0] | (p[1] << 8))), maxLen = 5, bytes = 2; break;
     default: return;
   }

@@ -42,7 +42,6 @@ bool CopyOut(int fd, uint64_t from, uint64_t end, const std::string& path) {
   return ok;
 }
 
-
 }  // namespace
 
 namespace Journal {
@@ -67,8 +66,7 @@ bool InodeOf(int fd, uint64_t& dev, uint64_t& ino) {
   return true;
 }
 
-uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasInode, uint64_t dev,
-                  uint64_t ino) {
+uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasInode, uint64_t dev, uint64_t ino) {
   auto known = hasInode ? Running.byInode.find({dev, ino}) : Running.byInode.end();
   if (known != Running.byInode.end()) return known->second;
   auto named = Running.byHost.find(host);
@@ -123,7 +121,7 @@ uint32_t FileIndexOfHost(const std::string& host, const std::string& dosName) {
 
 // Copies bytes [from, end) of an open file into a new blob of the entry, synced.
 std::string CopyToBlob(int fd, uint64_t from, uint64_t end) {
-  const std::string name = Journal::BlobName(Running.sequence, ++Running.blobs);
+  std::string name = Journal::BlobName(Running.sequence, ++Running.blobs);
   if (!CopyOut(fd, from, end, Journal::InJournal(name))) RefuseErrno(errno);
   return name;
 }

@@ -148,7 +148,7 @@ struct ActiveOperation {
   std::vector<KnownFile> files;
   std::unordered_map<InodeKey, uint32_t, InodeHash> byInode;
   std::unordered_map<std::string, uint32_t> byHost;
-  std::vector<FdInode> fds;  // indexed by descriptor
+  std::vector<FdInode> fds;      // indexed by descriptor
   std::vector<int> closedLater;  // closed descriptors that still have waiting revisions
   std::vector<PendingRevision> pending;
   std::unordered_map<InodeKey, PendingOfFile, InodeHash> pendingByInode;
@@ -195,8 +195,8 @@ void ResetActive();
 // The batch of waiting revisions (pending_revisions.cpp): one queued (its
 // record already appended and counted), whether the batch is due, the batch
 // made, and whether a range of a file has a waiting revision.
-void QueueRevision(int fd, uint64_t dev, uint64_t ino, uint64_t offset, std::string_view before,
-                   std::string_view after, const std::string& dosName, Revision* outcome);
+void QueueRevision(int fd, uint64_t dev, uint64_t ino, uint64_t offset, std::string_view before, std::string_view after,
+                   const std::string& dosName, Revision* outcome);
 bool BatchDue();
 void Flush();
 bool PendingOverlaps(uint64_t dev, uint64_t ino, uint64_t offset, uint64_t length);

@@ -26,9 +26,7 @@ namespace Journal {
 
 ActiveOperation Running;
 
-[[noreturn]] void Refuse(const std::string& why) {
-  throw OperationRefused("journal cannot be written (" + why + ")");
-}
+[[noreturn]] void Refuse(const std::string& why) { throw OperationRefused("journal cannot be written (" + why + ")"); }
 [[noreturn]] void RefuseErrno(int err) { Refuse(std::strerror(err)); }
 
 void Append(const Journal::Record& r) { Journal::Encode(r, Running.unsynced); }

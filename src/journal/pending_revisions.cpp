@@ -39,8 +39,8 @@ int64_t NowNs() {
 
 namespace Journal {
 
-void QueueRevision(int fd, uint64_t dev, uint64_t ino, uint64_t offset, std::string_view before,
-                   std::string_view after, const std::string& dosName, Revision* outcome) {
+void QueueRevision(int fd, uint64_t dev, uint64_t ino, uint64_t offset, std::string_view before, std::string_view after,
+                   const std::string& dosName, Revision* outcome) {
   const size_t length = before.size();
   if (Running.pending.empty()) Running.oldestPendingNs = NowNs();
   if (Running.pendingNames.empty() || Running.pendingNames.back() != dosName) Running.pendingNames.push_back(dosName);
@@ -53,8 +53,8 @@ void QueueRevision(int fd, uint64_t dev, uint64_t ino, uint64_t offset, std::str
   pendingOfFile.revisions.push_back(uint32_t(Running.pending.size()));
   pendingOfFile.from = std::min(pendingOfFile.from, offset);
   pendingOfFile.to = std::max(pendingOfFile.to, offset + length);
-  Running.pending.push_back(
-      {fd, dev, ino, offset, Running.pendingBytes.size(), length, Running.pendingNames.size() - 1, outcome, Running.changes - 1});
+  Running.pending.push_back({fd, dev, ino, offset, Running.pendingBytes.size(), length, Running.pendingNames.size() - 1,
+                             outcome, Running.changes - 1});
   Running.pendingBytes.append(before.data(), length);
   Running.pendingBytes.append(after.data(), length);
 }
@@ -127,7 +127,8 @@ void Flush() {
     const std::string& name = batch.names[all[i].name];
     // The file layer's failure point: each window is one write of it.
     if (const int fault = FileOpFault(FileOp::Write, name)) RefuseWrite(name, fault == FaultShortCount ? ENOSPC : EIO);
-    if (!ReviseWindow(all[i].fd, from, to, Running.window.data(), Running.window.size(), ChangeHook)) RefuseWrite(name, errno);
+    if (!ReviseWindow(all[i].fd, from, to, Running.window.data(), Running.window.size(), ChangeHook))
+      RefuseWrite(name, errno);
     for (size_t k = i; k < end; ++k) {
       const Revision made = Running.window[k - i].made;
       if (all[k].outcome) *all[k].outcome = made;

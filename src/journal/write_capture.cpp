@@ -118,8 +118,8 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
   return true;
 }
 
-bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length,
-                   const std::string& dosName, const std::string& host, Revision* outcome) {
+bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length, const std::string& dosName,
+                   const std::string& host, Revision* outcome) {
   if (!Running.on || length == 0) return false;
   Running.lastRead.fd = -1;
   if (std::memcmp(old, now, length) == 0) {

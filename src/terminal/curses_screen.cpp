@@ -4,7 +4,7 @@
 // capabilities, which sends a changed row for a fraction of what curses'
 // own redraw spends on its cursor moves and colour strings.
 #ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
+#define _XOPEN_SOURCE_EXTENDED 1  // NOLINT(bugprone-reserved-identifier): asks curses.h for its wide calls
 #endif
 #include "terminal/curses_screen.h"
 
@@ -49,6 +49,7 @@ std::string WithoutPadding(const char* s) {
 
 const char* Terminfo(const char* name) {
   char* s = tigetstr(const_cast<char*>(name));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (char*)-1 is how tigetstr says "not a string capability"
   return s && s != reinterpret_cast<char*>(-1) ? s : nullptr;
 }
 

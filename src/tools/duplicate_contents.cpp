@@ -245,6 +245,7 @@ ContentGroups EqualContents(uint32_t count, const std::function<std::string(uint
       for (const std::vector<uint32_t>& alike : whole)
         for (std::vector<uint32_t>& same : cmp.SplitByBytes(alike)) {
           std::vector<uint32_t> refs;
+          refs.reserve(same.size());
           for (uint32_t i : same) refs.push_back(files[i].ref);
           std::sort(refs.begin(), refs.end());
           result.groups.push_back(std::move(refs));
