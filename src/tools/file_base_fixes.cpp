@@ -92,15 +92,9 @@ bool OpenHeaders(DosFile& f, uint16_t area) {
   throw OperationRefused("cannot open " + name + " (DOS error " + std::to_string(err) + ")");
 }
 
-// The disk's side of the fix: does the file's state still call for it?
-bool DiskCallsFor(CheckFix fix, const OnDisk& disk) {
-  switch (fix) {
-    case CheckFix::MarkOffline: return !disk.present;
-    case CheckFix::ClearOffline: return disk.present;
-    case CheckFix::SetSizes: return disk.present;
-  }
-  return false;
-}
+// The disk's side of the fix: does the file's state still call for it? (A
+// size the size field cannot hold is the entry's side to say.)
+bool DiskCallsFor(CheckFix fix, const OnDisk& disk) { return fix == CheckFix::MarkOffline ? !disk.present : disk.present; }
 
 // The entry's side: changes the fresh record when it is still the entry the
 // check found and the fix still has something to do.
