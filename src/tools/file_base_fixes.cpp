@@ -94,7 +94,14 @@ bool OpenHeaders(DosFile& f, uint16_t area) {
 
 // The disk's side of the fix: does the file's state still call for it? (A
 // size the size field cannot hold is the entry's side to say.)
-bool DiskCallsFor(CheckFix fix, const OnDisk& disk) { return fix == CheckFix::MarkOffline ? !disk.present : disk.present; }
+bool DiskCallsFor(CheckFix fix, const OnDisk& disk) {
+  switch (fix) {
+    case CheckFix::MarkOffline: return !disk.present;
+    case CheckFix::ClearOffline:
+    case CheckFix::SetSizes: return disk.present;
+  }
+  return false;
+}
 
 // The entry's side: changes the fresh record when it is still the entry the
 // check found and the fix still has something to do.
