@@ -185,6 +185,9 @@ void Append(const Record& r);
 void SyncJournal();
 void Step(JournalStep step, const std::string& path = std::string());
 void ChangeHook();
+// Creates the running operation's entry (numbered, its head synced, held
+// as running); EnsureLocked does when the operation has none yet.
+void CreateRunningEntry();
 void EnsureLocked();
 void Unlock();
 std::string ParentOf(const std::string& host);

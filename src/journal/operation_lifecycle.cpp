@@ -43,10 +43,45 @@ void Step(JournalStep step, const std::string& path) {
 
 // No change is made without the installation's lock: an operation that
 // takes it late (the record editor) takes it at its first change at the latest.
+void CreateRunningEntry() {
+  uint64_t sequence = 0;
+  const int fd = Journal::CreateEntry(sequence);
+  const std::string fresh = Journal::EntryPath(sequence, "new");
+  Running.fd = fd;
+  Running.sequence = sequence;
+  try {
+    // The lock shows every other program that this entry is running, not interrupted.
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &fl) != 0) RefuseErrno(errno);
+    SyncJournal();
+    if (!Journal::RenameNoReplace(fresh, Journal::EntryPath(sequence, "op"))) RefuseErrno(errno);
+    Journal::SyncDirectory(Journal::InstallDir());
+  } catch (...) {
+    unlink(fresh.c_str());
+    close(fd);
+    Running.fd = -1;
+    Running.sequence = 0;
+    Running.written = 0;
+    throw;
+  }
+}
+
 void EnsureLocked() {
-  if (Running.locked) return;
-  Journal::LockInstallation(Running.title);
-  Running.locked = true;
+  if (!Running.locked) {
+    Journal::LockInstallation(Running.title);
+    Running.locked = true;
+  }
+  // An operation that took the lock late gets its entry only now, so that
+  // entries stay numbered in the order their writers ran.
+  if (Running.fd >= 0) return;
+  try {
+    CreateRunningEntry();
+  } catch (...) {
+    Unlock();
+    throw;
+  }
 }
 
 void Unlock() {
@@ -167,46 +202,26 @@ void BeginEntry(const std::string& title, uint64_t undoes, LockAt lock) {
   if (ReadOnlyMode) throw OperationRefused("read-only mode");
   if (Journal::InstallDir().empty()) Refuse("no installation");
   Journal::PrepareDirectories();
-  // The lock before the entry: entries are numbered in the order their writers ran.
-  const bool locked = lock == LockAt::Begin;
-  if (locked) Journal::LockInstallation(title);
-  uint64_t sequence = 0;
-  int fd = -1;
-  try {
-    fd = Journal::CreateEntry(sequence);
-  } catch (...) {
-    if (locked) Journal::UnlockInstallation();
-    throw;
-  }
   Running = ActiveOperation{};
-  Running.locked = locked;
-  Running.fd = fd;
-  Running.sequence = sequence;
   Running.undoes = undoes;
   Running.title = title;
   Running.unsynced = EntryHead(title, undoes);
-  const std::string fresh = Journal::EntryPath(sequence, "new");
-  try {
-    // The lock shows every other program that this entry is running, not interrupted.
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (fcntl(fd, F_OFD_SETLK, &fl) != 0) RefuseErrno(errno);
-    SyncJournal();
-    if (!Journal::RenameNoReplace(fresh, Journal::EntryPath(sequence, "op"))) RefuseErrno(errno);
-    Journal::SyncDirectory(Journal::InstallDir());
-  } catch (...) {
-    unlink(fresh.c_str());
-    ResetActive();
-    Unlock();
-    throw;
-  }
   Running.on = true;
   Running.depth = 1;
+  // The lock before the entry: entries are numbered in the order their
+  // writers ran. One that takes it late gets both at its first change.
+  if (lock == LockAt::FirstChange) return;
+  try {
+    EnsureLocked();
+  } catch (...) {
+    ResetActive();
+    throw;
+  }
 }
 
 // Removes the running operation's entry: it holds no change.
 void DropEntry() {
+  if (Running.fd < 0) return;
   unlink(Journal::EntryPath(Running.sequence, "op").c_str());
   Journal::ForgetEntry(Running.sequence);
 }
@@ -232,6 +247,10 @@ void DetailOperationTitle(const std::string& detail) {
   Running.title += ": " + detail;
   // Nothing but the head is in the entry yet, so it is written anew.
   const std::string head = EntryHead(Running.title, Running.undoes);
+  if (Running.fd < 0) {
+    Running.unsynced = head;
+    return;
+  }
   if (!PWriteAll(Running.fd, head.data(), head.size(), 0) || ftruncate(Running.fd, off_t(head.size())) != 0 ||
       fdatasync(Running.fd) != 0)
     RefuseErrno(errno);
@@ -245,6 +264,12 @@ bool OperationActive() { return Running.on; }
 void EndOperation() {
   if (!Running.on) return;
   if (--Running.depth > 0) return;
+  if (Running.fd < 0) {
+    // It never got so far as its first change: no entry, nothing to make durable.
+    ResetActive();
+    Unlock();
+    return;
+  }
   Flush();
   // The last batch's word on what it did not make.
   if (!Running.unsynced.empty()) SyncJournal();
@@ -280,6 +305,11 @@ bool AbortOperation() {
   const int fd = Running.fd;
   Running.fd = -1;
   ResetActive();
+  if (fd < 0) {
+    // It never got so far as its entry: nothing to put back.
+    Unlock();
+    return true;
+  }
   bool whole = false;
   try {
     const Journal::Entry entry = Journal::ReadEntry(sequence);
@@ -302,7 +332,7 @@ void AbandonOperation() {
   // waited for their outcomes is gone with the error.
   for (PendingRevision& p : Running.pending) p.outcome = nullptr;
   try {
-    Flush();
+    if (Running.fd >= 0) Flush();
   } catch (...) {
   }
   // An operation that ended before its first change leaves nothing to offer.

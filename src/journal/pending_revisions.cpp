@@ -72,7 +72,8 @@ bool BatchDue() {
 // as one window (ReviseWindow): each only while its bytes still hold what
 // the operation read, and only the bytes that differ.
 void Flush() {
-  if (Running.unsynced.empty() && Running.pending.empty()) return;
+  // Without its entry (an operation before its first change) nothing waits.
+  if (Running.fd < 0 || (Running.unsynced.empty() && Running.pending.empty())) return;
   SyncJournal();
   // The batch is taken out first: a write that fails ends the operation, and
   // nothing after it may see the batch again.
