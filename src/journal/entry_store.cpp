@@ -3,7 +3,7 @@
 // interrupted, ".ok" when complete, ".cut" when an interruption has been
 // seen), and beside it the old contents of deleted or emptied files. Entries
 // are created exclusively and change state without ever replacing a name.
-#include "journal/entry_store.h"
+#include "journal/journal_internal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,10 +35,6 @@ std::string installDir;
 std::string installationKey;
 size_t maxEntries = DefaultMaxEntries;
 uint64_t maxBytes = DefaultMaxBytes;
-
-[[noreturn]] void Refuse(const std::string& why) {
-  throw OperationRefused("journal cannot be written (" + why + ")");
-}
 
 std::string StateRoot() {
   const char* state = std::getenv("XDG_STATE_HOME");

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "dos/host_io.h"
-#include "journal/entry_store.h"
+#include "journal/journal_internal.h"
 #include "journal/undo_journal.h"
 
 namespace {
@@ -24,10 +24,6 @@ constexpr auto WaitStep = std::chrono::milliseconds(100);
 int lockFd = -1;
 int holds = 0;  // nested holds of this process
 InstallationLockWait waitHook;
-
-[[noreturn]] void Refuse(const std::string& why) {
-  throw OperationRefused("journal cannot be written (" + why + ")");
-}
 
 // "TITLE, process PID" of the holder, as it wrote them ("another program"
 // when it has not yet).

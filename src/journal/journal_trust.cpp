@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "journal/entry_store.h"
+#include "journal/journal_internal.h"
 #include "dos/drives.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/entry_store.h"
+#include "journal/journal_internal.h"
 #include "journal/undo_journal.h"
 #include "journal/write_capture.h"
 #include "dos/drives.h"

@@ -41,8 +41,8 @@ const char* const CheckUsage =
     "\n"
     "The fixes of one run are one operation of the undo journal (U in the\n"
     "managers undoes it). Only one VARDO writes at a time: a run that has to\n"
-    "wait says so once on standard error. Exit status: 0 nothing found, 1 findings (as found\n"
-    "before any fix), 2 the check failed.\n";
+    "wait says so once on standard error. Exit status: 0 nothing found,\n"
+    "1 findings (as found before any fix), 2 the check failed.\n";
 
 namespace {
 

@@ -93,7 +93,8 @@ bool OpenHeaders(DosFile& f, uint16_t area) {
   throw OperationRefused("cannot open " + name + " (DOS error " + std::to_string(err) + ")");
 }
 
-// The disk's side of the fix: does the file's state still call for it?
+// The disk's side of the fix: does the file's state still call for it? (A
+// size the size field cannot hold is the entry's side to say.)
 bool DiskCallsFor(CheckFix fix, const OnDisk& disk) {
   switch (fix) {
     case CheckFix::MarkOffline:

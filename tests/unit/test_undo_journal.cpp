@@ -1070,3 +1070,34 @@ TEST_F(UndoJournalTest, AKillAfterABatchLeavesTheNodesOwnWriteOfTheSameBytes) {
   expected.replace(128, 128, revised);
   EXPECT_EQ(ReadHostFile(files), expected);
 }
+
+// The record editor takes the lock for its write only: an operation that
+// begins meanwhile and ends first is the older entry, and U undoes the
+// editor's write first.
+TEST_F(UndoJournalTest, AnOperationThatLocksAtItsFirstChangeIsNumberedThen) {
+  const std::string files = ReadHostFile(dir + "/FILES.EZY");
+  BeginOperation("EDIT AREA #1", LockAt::FirstChange);
+  // Another VARDO's operation meanwhile (a child, so that the locks are two).
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ResetJournal();
+    SetJournalInstallation(dir);
+    BeginOperation("MOVE");
+    WriteAt("FILES.EZY", 128, 2, std::string(128, 'M'));
+    EndOperation();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  WriteAt("FILES.EZY", 128, 0, std::string(128, 'E'));
+  EndOperation();
+  const std::vector<JournalOperation> all = ListJournal();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].title, "MOVE");
+  EXPECT_EQ(all[1].title, "EDIT AREA #1");
+  UndoNewest();
+  std::string expected = files;
+  expected.replace(256, 128, std::string(128, 'M'));
+  EXPECT_EQ(ReadHostFile(dir + "/FILES.EZY"), expected);
+}
