@@ -32,21 +32,6 @@ inline const std::string Up("\0H", 2), Down("\0P", 2), PgUp("\0I", 2), PgDn("\0Q
 inline const char* const FileNotFound = "FILE NOT FOUND - RETURNING TO LAST WINDOW-TYPE";
 inline const char* const FileEmpty = "FILE IS EMPTY (FILESIZE=0) - RETURNING TO LAST WINDOW-TYPE";
 
-inline std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-
-inline uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-
-// True when every cell of the run has the attribute.
-inline bool RunHasAttr(int x, int y, int length, uint8_t attr) {
-  for (int i = 0; i < length; ++i)
-    if (Attr(x + i, y) != attr) return false;
-  return true;
-}
-
 // A pane line as drawn: 38 columns.
 inline std::string Line(const std::string& s) { return PadRight(s, 38); }
 

@@ -58,13 +58,6 @@ std::string Times(int n, const std::string& key) {
 // From the main menu into FIXING-TOOLS and onto #08, then Enter.
 const std::string ToCheck = Times(3, Down) + Enter + Times(7, Down) + Enter;
 
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-
 // Every file of the installation: the data files by their bytes, the files in
 // the path directories (sparse, up to megabytes) by size, time and inode, and
 // the directories themselves, so that nothing written or made goes unseen.
@@ -97,25 +90,6 @@ std::string Differences(const Snapshot& want, const Snapshot& got) {
   }
   for (const auto& [name, bytes] : got)
     if (!want.count(name)) out += "new: " + name + "\n";
-  return out;
-}
-
-// A finding as the command prints it, split at its tabs.
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
 }
 

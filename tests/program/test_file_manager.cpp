@@ -28,21 +28,6 @@ const std::string Up = std::string("\0H", 2), Down = std::string("\0P", 2), PgDn
                   End = std::string("\0O", 2), F1 = std::string("\0;", 2), F10 = std::string("\0D", 2),
                   Tab = "\t", Enter = "\r", Esc = "\x1B";
 
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-
-uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-
-// True when every cell of the run has the attribute.
-bool RunHasAttr(int x, int y, int length, uint8_t attr) {
-  for (int i = 0; i < length; ++i)
-    if (Attr(x + i, y) != attr) return false;
-  return true;
-}
-
 std::string Line(const std::string& s) { return PadRight(s, 38); }
 
 const char* const FileNotFound = "FILE NOT FOUND - RETURNING TO LAST WINDOW-TYPE";

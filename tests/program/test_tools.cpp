@@ -40,18 +40,6 @@ std::string ToEntry(int n) { return Times(3, Down) + Enter + Times(n - 1, Down);
 // Leaves the tools menu and the program.
 const std::string Leave = Esc + Esc;
 
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-bool RunHasAttr(int x, int y, int length, uint8_t attr) {
-  for (int i = 0; i < length; ++i)
-    if (Attr(x + i, y) != attr) return false;
-  return true;
-}
-
 const char* const EntryTexts[10] = {
     "#01 CONFIG.EZY or CONFIG.<NODE> editing", "#02 CONSTANT.EZY editing",
     "#03 MODEM.EZY or MODEM.<NODE> editing",   "#04 CHANGE UPLOADER NAMES",
