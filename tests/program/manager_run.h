@@ -37,18 +37,24 @@ inline std::string Line(const std::string& s) { return PadRight(s, 38); }
 
 inline bool MessageShown(const char* message) { return Text(11, 11, int(std::strlen(message))) == message; }
 
+// The installation the managers' tests run on.
+inline SampleOptions ManagerRunOptions() {
+  SampleOptions o;
+  o.fileAreas = 20;
+  o.filesPerArea = 12;
+  o.users = 10;
+  o.messageAreas = 12;
+  return o;
+}
+
 class ManagerRun : public ::testing::Test {
  protected:
   std::string dir;
-  SampleOptions options;
+  SampleOptions options = ManagerRunOptions();
 
   // Tests change `options` in their own SetUp before calling this one.
   void SetUp() override {
     dir = MakeTempDir();
-    options.fileAreas = 20;
-    options.filesPerArea = 12;
-    options.users = 10;
-    options.messageAreas = 12;
     WriteInstallation();
   }
   void TearDown() override {
@@ -58,7 +64,8 @@ class ManagerRun : public ::testing::Test {
     RemoveTree(dir);
   }
 
-  void WriteInstallation() { WriteSampleInstallation(dir, options); }
+  // SetUp's installation; a fixture that adds to it overrides this.
+  virtual void WriteInstallation() { WriteSampleInstallation(dir, options); }
 
   std::string Host(const std::string& name) const { return dir + "/" + name; }
 

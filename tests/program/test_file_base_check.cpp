@@ -39,6 +39,7 @@
 #include "startup/find_command.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
+#include "manager_run.h"
 #include "test_support.h"
 #include "tools/file_base_check.h"
 
@@ -46,8 +47,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Up("\0H", 2), Down("\0P", 2), PgDn("\0Q", 2), End("\0O", 2), Home("\0G", 2), F10("\0D", 2),
-    Enter = "\r", Esc = "\x1B";
+using namespace manager_run;
 
 std::string Times(int n, const std::string& key) {
   std::string s;
@@ -93,10 +93,8 @@ std::string Differences(const Snapshot& want, const Snapshot& got) {
   return out;
 }
 
-class FileBaseCheckTest : public ::testing::Test {
+class FileBaseCheckTest : public ManagerRun {
  protected:
-  std::string dir;
-  SampleOptions options;
   std::vector<SamplePlantedFinding> planted;
   // The two unreadable files added to the sample's plantings.
   static constexpr int UnreadableListArea = 15, UnreadableTextArea = 19;
@@ -105,22 +103,13 @@ class FileBaseCheckTest : public ::testing::Test {
   void SetUp() override {
     unsetenv("TASK");
     unsetenv("VARDO_READ_ONLY");
-    dir = MakeTempDir();
-    options.fileAreas = 20;
-    options.filesPerArea = 12;
-    options.users = 10;
     options.messageAreas = 5;
     options.diskFiles = true;
     options.plantFindings = true;
-    Write();
-  }
-  void TearDown() override {
-    ResetGlobalState();
-    unsetenv("EZY");
-    RemoveTree(dir);
+    ManagerRun::SetUp();
   }
 
-  void Write() {
+  void WriteInstallation() override {
     planted = WriteSampleInstallation(dir, options);
     if (!options.plantFindings) return;
     // Area 15 (free in the sample) gets a name the terminal must not see raw
@@ -136,7 +125,6 @@ class FileBaseCheckTest : public ::testing::Test {
     MakeHostDirs(TextFile(UnreadableTextArea));
   }
 
-  std::string Host(const std::string& name) const { return dir + "/" + name; }
   std::string HeaderFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"); }
   std::string TextFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS"); }
   std::string HeaderRel(int area) const { return std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"; }
@@ -273,7 +261,7 @@ TEST_F(FileBaseCheckTest, AStoppedCheckKeepsWhatItFoundAndNoFilesItCouldNotFinis
 TEST_F(FileBaseCheckTest, SharedDirectoriesAndWhatIsNotLookedAt) {
   RemoveTree(dir);
   options.plantFindings = false;
-  Write();
+  WriteInstallation();
   auto records = [&](const std::string& name, size_t size) {
     const std::string bytes = ReadHostFile(Host(name));
     std::vector<std::string> out;
@@ -361,7 +349,7 @@ TEST_F(FileBaseCheckTest, EachFixChangesOnlyItsBitOrFieldAndUndoesAsOneOperation
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag);
     RemoveTree(dir);
-    Write();
+    WriteInstallation();
     ResetJournal();
     const Snapshot before = Take(dir);
     const std::string report = Check({}).out;
@@ -514,7 +502,7 @@ TEST_F(FileBaseCheckTest, ToolFixAsksWithTheCountAndRereadsTheEntryAtItsWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveTree(dir);
-    Write();
+    WriteInstallation();
     std::string question, status, title;
     Snapshot expected;
     struct stat st {};
@@ -761,7 +749,7 @@ TEST_F(FileBaseCheckTest, CommandsFailWhereTheyCannotLookOrCannotTell) {
     for (const std::string& a : c.args) name += " " + a;
     SCOPED_TRACE(name);
     RemoveTree(dir);
-    Write();
+    WriteInstallation();
     const std::string& at = dir;
     if (c.change) c.change(at);
     const Snapshot before = Take(at);
