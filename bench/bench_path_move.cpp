@@ -27,45 +27,52 @@ void Place(Pane& pane, uint16_t index) {
   pane.cursorLine = uint8_t(index % 10);
 }
 
-// CPU time of one F6 on the path view from path `from` to path `to`, bare
-// or inside the undo journal's bracket as the file manager runs it.
-double MoveSeconds(const BulkBase& base, uint16_t from, uint16_t to, bool journaled) {
+// What one F6 on the path view from path `from` to path `to` cost, bare or
+// inside the undo journal's bracket as the file manager runs it; `end` gets
+// what its end cost (the last batch, every changed file flushed, done).
+Cost MoveSeconds(const BulkBase& base, uint16_t from, uint16_t to, bool journaled, Cost* end = nullptr) {
   base.Open();
+  SyncCounts::Count();
   OpenPane(Panes[0], FilePaths);
   OpenPane(Panes[1], FilePaths);
   ActivePane = 0;
   Place(Panes[0], uint16_t(from - 1));
   Place(Panes[1], uint16_t(to - 1));
-  const double before = CpuOf(RUSAGE_SELF);
+  const Stopwatch whole;
   // As the program brackets every operation (RunJournaled).
   const HostDirectoryCacheScope directories;
   if (journaled) BeginOperation("MOVE PATH");
   DrawTransferResult(MoveEntry(Panes[0], Panes[1], Single), Panes[0], Panes[1]);
+  const Stopwatch ending;
   if (journaled) EndOperation();
-  const double spent = CpuOf(RUSAGE_SELF) - before;
+  if (end) *end = ending.Elapsed();
+  const Cost spent = whole.Elapsed();
   ClosePane(Panes[0]);
   ClosePane(Panes[1]);
   return spent;
 }
 
-// CPU time of undoing the newest operation as U does it: the entry found
-// and checked (before the question), then read again and undone.
-double UndoSeconds(const BulkBase& base, UndoOutcome& outcome) {
+// What undoing the newest operation as U does it cost: the entry found and
+// checked (before the question), then read again and undone.
+Cost UndoSeconds(const BulkBase& base, UndoOutcome& outcome) {
   base.Open();
+  SyncCounts::Count();
   JournalOperation op;
-  const double before = CpuOf(RUSAGE_SELF);
+  const Stopwatch whole;
   if (!NewestUndoable(op)) {
     std::fprintf(stderr, "bench_path_move: nothing to undo\n");
     std::exit(2);
   }
   outcome = UndoOperation(op);
-  return CpuOf(RUSAGE_SELF) - before;
+  return whole.Elapsed();
 }
 
 bool Measure(Layout layout, int runs) {
   BulkBase base(layout);
   JournalHome home;
-  std::vector<double> cat, bare, journaled, undo, journalBytes, undoBytes;
+  std::vector<Cost> cat, bare, journaled, undo, ends;
+  std::vector<double> journalBytes, undoBytes;
+  uint64_t moveFiles = 0;
   UndoOutcome outcome;
   CatSeconds(base.headerFiles);  // warms the cache
   for (int r = 0; r < runs; ++r) {
@@ -74,14 +81,18 @@ bool Measure(Layout layout, int runs) {
     bare.push_back(MoveSeconds(base, BulkFreePath, BulkPath, false));
     base.Open();
     const auto before = FileSizes(JournalDirectory());
-    journaled.push_back(MoveSeconds(base, BulkPath, BulkFreePath, true));
+    Cost end;
+    SyncCounts::files = 0;
+    journaled.push_back(MoveSeconds(base, BulkPath, BulkFreePath, true, &end));
+    moveFiles = SyncCounts::files;
+    ends.push_back(end);
     journalBytes.push_back(double(JournalGrowth(before)));
     const auto beforeUndo = FileSizes(JournalDirectory());
     undo.push_back(UndoSeconds(base, outcome));
     undoBytes.push_back(double(JournalGrowth(beforeUndo)));
     fs::remove_all(home.dir + "/vardo");
   }
-  const double c = Median(cat), b = Median(bare), j = Median(journaled), u = Median(undo);
+  const Cost c = Median(cat), b = Median(bare), j = Median(journaled), u = Median(undo), e = Median(ends);
   std::printf("path move, %s: %zu header files, %llu records, %llu in the moved path; medians of %d\n",
               LayoutName(layout), base.headerFiles.size(), (unsigned long long)base.files,
               (unsigned long long)base.shaped, runs);
@@ -89,6 +100,8 @@ bool Measure(Layout layout, int runs) {
   Report("cat of the header files", c, c, "cat", 0);
   Report("path move, journal off", b, c, "cat", 0);
   met &= Report("path move, journal on", j, c, "cat", Bar);
+  Report("  of it its end: files flushed, done", e, c, "cat", 0);
+  std::printf("  %-44s %9llu\n", "BBS files flushed by the move", (unsigned long long)moveFiles);
   met &= Report("undo of the path move", u, j, "the move", 1.0);
   Report("undo of the path move", u, c, "cat", 0);
   const double perRecord = Median(journalBytes) / double(base.shaped);

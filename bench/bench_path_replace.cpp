@@ -20,17 +20,22 @@ using namespace bench;
 
 const std::string Search = "\\FILES\\", Replacement = "\\FILEZ\\";
 
-double ReplaceSeconds(const BulkBase& base, const std::string& from, const std::string& to, bool journaled) {
+// One replace, bare or journaled; `end` gets what its end cost (the last
+// batch, FILEPATH.EZY flushed, the entry marked done).
+Cost ReplaceSeconds(const BulkBase& base, const std::string& from, const std::string& to, bool journaled,
+                    Cost* end = nullptr) {
   base.Open();
   ShowScreenImage(TitleScreen);
   PushKeys(from + "\r" + to + "\r");
-  const double before = CpuOf(RUSAGE_SELF);
+  const Stopwatch whole;
   // As the program brackets every operation (RunJournaled).
   const HostDirectoryCacheScope directories;
   if (journaled) BeginOperation("REPLACE IN PATHS");
   ReplaceInPaths();
+  const Stopwatch ending;
   if (journaled) EndOperation();
-  return CpuOf(RUSAGE_SELF) - before;
+  if (end) *end = ending.Elapsed();
+  return whole.Elapsed();
 }
 
 // Path records whose text holds `text`.
@@ -53,7 +58,8 @@ int main(int argc, char** argv) {
   JournalHome home;
   const std::vector<std::string> paths{(base.dir / "FILEPATH.EZY").string()};
   const uint64_t changed = PathsHolding(base, Search);
-  std::vector<double> cat, catHeaders, bare, journaled, journalBytes;
+  std::vector<Cost> cat, catHeaders, bare, journaled, ends;
+  std::vector<double> journalBytes;
   CatSeconds(paths);
   CatSeconds(base.headerFiles);
   for (int r = 0; r < runs; ++r) {
@@ -63,17 +69,21 @@ int main(int argc, char** argv) {
     bare.push_back(ReplaceSeconds(base, Replacement, Search, false));
     base.Open();
     const auto before = FileSizes(JournalDirectory());
-    journaled.push_back(ReplaceSeconds(base, Search, Replacement, true));
+    Cost end;
+    journaled.push_back(ReplaceSeconds(base, Search, Replacement, true, &end));
+    ends.push_back(end);
     journalBytes.push_back(double(JournalGrowth(before)));
-    journaled.push_back(ReplaceSeconds(base, Replacement, Search, true));
+    journaled.push_back(ReplaceSeconds(base, Replacement, Search, true, &end));
+    ends.push_back(end);
     fs::remove_all(home.dir + "/vardo");
   }
-  const double c = Median(cat), ch = Median(catHeaders), b = Median(bare), j = Median(journaled);
+  const Cost c = Median(cat), ch = Median(catHeaders), b = Median(bare), j = Median(journaled), e = Median(ends);
   std::printf("path replace: %llu of the paths changed; medians of %d\n", (unsigned long long)changed, runs);
   Report("cat of FILEPATH.EZY", c, c, "cat", 0);
   Report("path replace, journal off", b, c, "cat", 0);
   Report("path replace, journal on", j, c, "cat", 0);
   Report("path replace, journal on", j, ch, "cat headers", 0);
+  Report("  of it its end: the file flushed, done", e, c, "cat", 0);
   std::printf("  %-44s %9.1f B\n", "journal per changed record", changed ? Median(journalBytes) / double(changed) : 0.0);
   return 0;
 }

@@ -22,24 +22,30 @@ constexpr double Bar = 1.5;
 constexpr double JournalBytesBar = 40;
 
 // One rename from `from` to `to` as the tools menu runs it, bare or inside the
-// undo journal's bracket; the CPU time of this process.
-double RenameSeconds(const BulkBase& base, const std::string& from, const std::string& to, bool journaled) {
+// undo journal's bracket; what it cost this process, and (`end`) what its
+// end cost: the last batch, the files flushed, the entry marked done.
+Cost RenameSeconds(const BulkBase& base, const std::string& from, const std::string& to, bool journaled,
+                   Cost* end = nullptr) {
   base.Open();
+  SyncCounts::Count();
   ShowScreenImage(TitleScreen);
   PushKeys(from + "\r" + to + "\r");
-  const double before = CpuOf(RUSAGE_SELF);
+  const Stopwatch whole;
   // As the program brackets every operation (RunJournaled).
   const HostDirectoryCacheScope directories;
   if (journaled) BeginOperation("CHANGE UPLOADER NAMES");
   RenameUploader();
+  const Stopwatch ending;
   if (journaled) EndOperation();
-  return CpuOf(RUSAGE_SELF) - before;
+  if (end) *end = ending.Elapsed();
+  return whole.Elapsed();
 }
 
 bool Measure(Layout layout, int runs) {
   BulkBase base(layout);
   JournalHome home;
-  std::vector<double> cat, bare, journaled, journalBytes;
+  std::vector<Cost> cat, bare, journaled, ends;
+  std::vector<double> journalBytes;
   CatSeconds(base.headerFiles);  // warms the cache
   for (int r = 0; r < runs; ++r) {
     cat.push_back(CatSeconds(base.headerFiles));
@@ -47,12 +53,15 @@ bool Measure(Layout layout, int runs) {
     bare.push_back(RenameSeconds(base, BulkRenamed, BulkUploader, false));
     base.Open();
     const auto before = FileSizes(JournalDirectory());
-    journaled.push_back(RenameSeconds(base, BulkUploader, BulkRenamed, true));
+    Cost end;
+    journaled.push_back(RenameSeconds(base, BulkUploader, BulkRenamed, true, &end));
+    ends.push_back(end);
     journalBytes.push_back(double(JournalGrowth(before)));
-    journaled.push_back(RenameSeconds(base, BulkRenamed, BulkUploader, true));
+    journaled.push_back(RenameSeconds(base, BulkRenamed, BulkUploader, true, &end));
+    ends.push_back(end);
     fs::remove_all(home.dir + "/vardo");
   }
-  const double c = Median(cat), b = Median(bare), j = Median(journaled);
+  const Cost c = Median(cat), b = Median(bare), j = Median(journaled), e = Median(ends);
   std::printf("uploader rename, %s: %zu header files, %llu records, %llu with the name; medians of %d\n",
               LayoutName(layout), base.headerFiles.size(), (unsigned long long)base.files,
               (unsigned long long)base.shaped, runs);
@@ -60,6 +69,10 @@ bool Measure(Layout layout, int runs) {
   Report("cat of the header files", c, c, "cat", 0);
   Report("uploader rename, journal off", b, c, "cat", 0);
   met &= Report("uploader rename, journal on", j, c, "cat", Bar);
+  Report("  of it its end: files flushed, done", e, c, "cat", 0);
+  std::printf("  %-44s %9.1f\n", "syncs per run: journal", double(SyncCounts::journal) / double(journaled.size()));
+  std::printf("  %-44s %9.1f\n", "syncs per run: BBS files", double(SyncCounts::files) / double(journaled.size()));
+  SyncCounts::journal = SyncCounts::files = 0;
   const double perRecord = Median(journalBytes) / double(base.shaped);
   std::printf("  %-44s %9.1f B   (bar %.0f: %s)\n", "journal per changed record", perRecord, JournalBytesBar,
               perRecord <= JournalBytesBar ? "met" : "NOT MET");

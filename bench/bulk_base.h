@@ -4,8 +4,10 @@
 // of the first 200 used areas (the changed records lie together) or spread
 // evenly over the whole base. Each figure is CPU time (user + system) set
 // against `cat` reading the same files once into /dev/null in the same run,
-// on a warm cache; the journal's share is measured as its bytes per changed
-// record.
+// on a warm cache, with the wall time beside it; the journal's share is
+// measured as its bytes per changed record, and the syncs that make an
+// operation durable as the time of its end (the last batch, every changed
+// file flushed, the entry marked done) and their count.
 #pragma once
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "bbsdata/records.h"
+#include "journal/journal_change_hook.h"
 #include "journal/undo_journal.h"
 #include "dos/drives.h"
 #include "terminal/terminal.h"
@@ -62,8 +66,51 @@ inline double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// CPU time of one `cat FILES... > /dev/null`.
-inline double CatSeconds(const std::vector<std::string>& files) {
+inline double WallNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What a piece of a run cost: CPU time (user + system) and wall time.
+struct Cost {
+  double cpu = 0, wall = 0;
+  Cost& operator+=(const Cost& o) {
+    cpu += o.cpu;
+    wall += o.wall;
+    return *this;
+  }
+};
+
+// Measures this process from its making on.
+struct Stopwatch {
+  double cpu = CpuOf(RUSAGE_SELF), wall = WallNow();
+  Cost Elapsed() const { return {CpuOf(RUSAGE_SELF) - cpu, WallNow() - wall}; }
+};
+
+// The medians of both.
+inline Cost Median(const std::vector<Cost>& v) {
+  std::vector<double> cpu, wall;
+  for (const Cost& c : v) {
+    cpu.push_back(c.cpu);
+    wall.push_back(c.wall);
+  }
+  return {Median(cpu), Median(wall)};
+}
+
+// The syncs of the journaled runs: the journal's own, and the BBS files flushed before done.
+struct SyncCounts {
+  static inline uint64_t journal = 0, files = 0;
+  // Counting starts (the step hook is set again after each reset of the program).
+  static void Count() {
+    JournalStepHook = [](JournalStep step, const std::string&) {
+      if (step == JournalStep::JournalSynced) ++journal;
+      if (step == JournalStep::DataSynced) ++files;
+    };
+  }
+};
+
+// CPU and wall time of one `cat FILES... > /dev/null`.
+inline Cost CatSeconds(const std::vector<std::string>& files) {
+  const double start = WallNow();
   std::vector<char*> argv{const_cast<char*>("cat")};
   for (const std::string& f : files) argv.push_back(const_cast<char*>(f.c_str()));
   argv.push_back(nullptr);
@@ -81,7 +128,7 @@ inline double CatSeconds(const std::vector<std::string>& files) {
     std::fprintf(stderr, "cat failed\n");
     std::exit(2);
   }
-  return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+  return {Seconds(u.ru_utime) + Seconds(u.ru_stime), WallNow() - start};
 }
 
 // Whether file `g` of `total` (counted over the whole base in area order) is
@@ -215,10 +262,13 @@ inline bool ParseBulkArgs(int argc, char** argv, const char* name, int& runs, st
   return true;
 }
 
-// One line of a benchmark's table: a CPU time, its ratio to a reference and its bar.
-inline bool Report(const char* what, double seconds, double reference, const char* referenceName, double bar) {
-  const double ratio = reference > 0 ? seconds / reference : 0;
-  std::printf("  %-44s %9.1f ms %6.2fx %-12s", what, seconds * 1e3, ratio, referenceName);
+// One line of a benchmark's table: a CPU time, its ratio to a reference's
+// CPU time and its bar, and the wall time beside them.
+inline bool Report(const char* what, const Cost& cost, const Cost& reference, const char* referenceName, double bar) {
+  const double seconds = cost.cpu;
+  const double ratio = reference.cpu > 0 ? seconds / reference.cpu : 0;
+  std::printf("  %-44s %9.1f ms CPU %6.2fx %-12s %9.1f ms wall", what, seconds * 1e3, ratio, referenceName,
+              cost.wall * 1e3);
   if (bar > 0) std::printf(" (bar %.1f: %s)", bar, ratio <= bar ? "met" : "NOT MET");
   std::printf("\n");
   return bar <= 0 || ratio <= bar;

@@ -115,9 +115,16 @@ off_t ByteOffset(const DosFile& f) { return off_t(f.position * f.recordSize); }
 bool InjectedShortTransfer(FileOp op, const DosFile& f, const char* operation) {
   const int fault = FileOpFault(op, f.dosName);
   if (fault == FaultShortCount) return true;
-  if (fault != FaultNone) ThrowRunTimeError(fault, operation, f.dosName);
+  if (fault != FaultNone) {
+    // An injected write error stands for a failing disk.
+    if (op == FileOp::Write) FileChanges().WriteFailed(f.dosName, EIO);
+    ThrowRunTimeError(fault, operation, f.dosName);
+  }
   return false;
 }
+
+// A write that failed or came back short: the watcher may refuse it first.
+void TellWriteFailed(const DosFile& f, int err) { FileChanges().WriteFailed(f.dosName, err ? err : ENOSPC); }
 
 }  // namespace
 
@@ -293,7 +300,10 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
     FileChanges().BeforeReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
   }
-  if (InjectedShortTransfer(FileOp::Write, f, "writing")) return 0;
+  if (InjectedShortTransfer(FileOp::Write, f, "writing")) {
+    TellWriteFailed(f, ENOSPC);
+    return 0;
+  }
   uint64_t want = uint64_t(count) * f.recordSize;
   uint64_t put = 0;
   off_t start = ByteOffset(f);
@@ -302,16 +312,20 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
     f.position += count;
     return count;
   }
+  int failure = 0;
   while (put < want) {
     ssize_t n = pwrite(f.fd, in + put, size_t(want - put), start + off_t(put));
     if (n < 0) {
       if (errno == EINTR) continue;
+      failure = errno;
       if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;  // a short count, as DOS reports it
+      TellWriteFailed(f, failure);
       ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
     }
     if (n == 0) break;
     put += uint64_t(n);
   }
+  if (put < want) TellWriteFailed(f, failure);
   // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): opening sets recordSize, never to 0
   uint32_t records = uint32_t(put / f.recordSize);
   f.position += records;
@@ -322,24 +336,39 @@ void WriteRecord(DosFile& f, const void* buf) {
   if (BlockWrite(f, buf, 1) != 1) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
 }
 
-bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length) {
+bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length, Revision* outcome) {
   RequireOpen(f, "writing");
   // Bytes that would not change are no write at all.
-  if (length == 0 || std::memcmp(old, now, length) == 0) return true;
+  if (length == 0 || std::memcmp(old, now, length) == 0) {
+    if (outcome) *outcome = Revision::AlreadyThere;
+    return true;
+  }
   if ((f.mode & 0x07) == 0) {
     FileChanges().BeforeReadOnlyWrite(f.dosName);
     ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
   }
-  if (InjectedShortTransfer(FileOp::Write, f, "writing")) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
-  if (FileChanges().Revise(f.fd, offset, old, now, length, f.dosName, f.hostPath)) return true;
+  if (InjectedShortTransfer(FileOp::Write, f, "writing")) {
+    TellWriteFailed(f, ENOSPC);
+    ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+  }
+  if (FileChanges().Revise(f.fd, offset, old, now, length, f.dosName, f.hostPath, outcome)) return true;
   const Revision r = ReviseHostBytes(f.fd, offset, old, now, length);
-  if (r == Revision::Failed) ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+  if (outcome) *outcome = r;
+  if (r == Revision::Failed) {
+    TellWriteFailed(f, errno);
+    ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
+  }
   return r != Revision::Changed;
 }
 
+void MakeWaitingRevisions() { FileChanges().MakeRevisions(); }
+
 void TruncateAtPosition(DosFile& f) {
   RequireOpen(f, "truncating");
-  if (int fault = FileOpFault(FileOp::Truncate, f.dosName)) ThrowRunTimeError(fault, "truncating", f.dosName);
+  if (int fault = FileOpFault(FileOp::Truncate, f.dosName)) {
+    TellWriteFailed(f, EIO);
+    ThrowRunTimeError(fault, "truncating", f.dosName);
+  }
   struct stat st;
   if (fstat(f.fd, &st) != 0) ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   if ((f.mode & 0x07) == 0 || !OwnerMayWrite(st)) {
@@ -347,8 +376,11 @@ void TruncateAtPosition(DosFile& f) {
     ThrowRunTimeError(DosErr::AccessDenied, "truncating", f.dosName);
   }
   FileChanges().BeforeTruncate(f.fd, uint64_t(ByteOffset(f)), f.dosName, f.hostPath);
-  if (ftruncate(f.fd, ByteOffset(f)) != 0)
-    ThrowRunTimeError(DosErrorFromErrno(errno, DosOp::Other), "truncating", f.dosName);
+  if (ftruncate(f.fd, ByteOffset(f)) != 0) {
+    const int err = errno;
+    TellWriteFailed(f, err);
+    ThrowRunTimeError(DosErrorFromErrno(err, DosOp::Other), "truncating", f.dosName);
+  }
 }
 
 int DeleteDosFile(const std::string& dosName) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_io.h"
+
 namespace OpenMode {
 constexpr uint8_t ReadDenyNone = 0x40;
 constexpr uint8_t ReadWriteDenyNone = 0x42;
@@ -68,7 +70,14 @@ void WriteRecord(DosFile& f, const void* buf);
 // else (nothing written); true when the change is made, or taken over by
 // the watcher of file changes, which makes it on the same condition. A
 // failure or a full disk is run-time error 101, as for WriteRecord.
-bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length);
+// `outcome`, when given, gets what became of the change once it is made: at
+// once without a watcher, else when the watcher's batch is made (it must
+// stay valid until MakeWaitingRevisions, or the operation's end, makes it).
+bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, size_t length,
+                 Revision* outcome = nullptr);
+// Makes every change the watcher of file changes holds back now, so that
+// the outcomes of ReviseBytes are known.
+void MakeWaitingRevisions();
 // Cuts the file at the current position (error 5 for read-only files).
 void TruncateAtPosition(DosFile& f);
 

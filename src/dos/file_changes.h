@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dos/host_io.h"
+
 class FileChangeWatcher {
  public:
   virtual ~FileChangeWatcher() = default;
@@ -31,11 +33,14 @@ class FileChangeWatcher {
   // A change of [offset, offset + length) from `old` (what the caller read
   // there) to `now`, to be made only while the range still holds `old`. True
   // when the watcher has taken it over (and makes it on that condition);
-  // false when the caller makes it now.
+  // false when the caller makes it now. `outcome`, when given, gets what
+  // became of it once it is made (MakeRevisions makes every waiting one).
   virtual bool Revise(int, uint64_t /*offset*/, const void* /*old*/, const void* /*now*/, size_t /*length*/,
-                      const std::string& /*dosName*/, const std::string& /*host*/) {
+                      const std::string& /*dosName*/, const std::string& /*host*/, Revision* /*outcome*/) {
     return false;
   }
+  // Makes every revision the watcher holds back now.
+  virtual void MakeRevisions() {}
   virtual void BeforeTruncate(int, uint64_t /*newLength*/, const std::string& /*dosName*/,
                               const std::string& /*host*/) {}
   // Instead of unlinking `host`: true when the watcher has taken the file
@@ -44,6 +49,10 @@ class FileChangeWatcher {
   // A write through a file opened for reading only is about to fail; the
   // watcher may refuse it in its own terms first.
   virtual void BeforeReadOnlyWrite(const std::string& /*dosName*/) {}
+  // A write (or truncation) failed or came back short (`err` the errno,
+  // ENOSPC for a short count); the watcher may refuse it in its own terms
+  // before the caller reports it.
+  virtual void WriteFailed(const std::string& /*dosName*/, int /*err*/) {}
 };
 
 // The watcher of every file change (nullptr: none).

@@ -20,6 +20,7 @@
 #include "screen/list_mouse.h"
 #include "screen/screen_ops.h"
 #include "dos/text_helpers.h"
+#include "journal/undo_journal.h"
 #include "bbsdata/installation.h"
 #include "panes/cursor_bar.h"
 
@@ -159,6 +160,9 @@ void ShowRecordGone() {
 void WriteBack(std::vector<Segment>& segments, const std::vector<FieldDescriptor>& fields,
                const std::vector<uint8_t>& original, const std::vector<uint8_t>& edited) {
   auto changed = ChangedFields(fields, original, edited);
+  // The installation's lock for the write alone: taken before the fresh
+  // reads, so that another VARDO's operation is not half seen.
+  if (!changed.empty()) LockOperation();
   bool gone = false;
   for (Segment& s : segments) {
     size_t segFrom = s.offset, segTo = s.offset + s.size;

@@ -51,6 +51,21 @@ Entry ReadEntry(uint64_t sequence, Keep keep = Keep::All);
 void ForgetEntry(uint64_t sequence);
 // The oldest entries beyond the limits go.
 void Prune();
+// The installation's lock (installation_lock.cpp), held by every operation,
+// undo and roll-back while it writes; nested holds of one process count.
+// Waits while another process holds it, telling the hook set with
+// SetInstallationLockWait; throws OperationRefused when the hook gives up or
+// the lock file cannot be opened. `title` is what the waiters are told.
+void LockInstallation(const std::string& title);
+void RetitleLock(const std::string& title);
+void UnlockInstallation();
+bool HoldsInstallationLock();
+// Drops every hold at once (a reset).
+void ReleaseInstallationLock();
+// Makes what a roll-back put back durable: every file the entry names, and
+// the directories in which it created or deleted files. False when a file
+// cannot be flushed.
+bool SyncEntryFiles(const Entry& entry);
 // BeginOperation for an undo: the entry names the operation it undoes.
 void BeginUndo(const std::string& title, uint64_t undoes);
 // Puts back what the entry changed, newest first, through the capture calls

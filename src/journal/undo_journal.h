@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +19,13 @@
 // put back before it reaches the caller.
 struct OperationRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
+  // Set where a refused undo's own roll-back could not put everything back:
+  // its entry stays interrupted (RollBackUnfinished says what then).
+  bool unfinished = false;
 };
+// What the operator is told, in place of "nothing changed", when the roll-back
+// of a refused operation could not finish (the disk still full).
+extern const char* const RollBackUnfinished;
 
 // The journal of one installation, keyed by the host path of its system
 // directory, under $XDG_STATE_HOME/vardo/ (default ~/.local/state/vardo/).
@@ -32,19 +39,46 @@ std::string JournalDirectory();
 // reason and no entry is listed or offered.
 std::string JournalProblem();
 
-// Starts an operation: its entry is created, locked and synced. Throws
-// OperationRefused with the reason when the journal cannot be written.
-void BeginOperation(const std::string& title);
+// One writer at a time: every operation, undo and roll-back holds the
+// installation's lock while it writes, across processes (the journal is per
+// account, so it is the writers of one account that exclude each other).
+// While another VARDO holds it, a writer waits and calls the hook about
+// every 100 ms with "waiting for another VARDO: TITLE, process PID" (`first`
+// at the first call, and once with "" when the wait is over); the hook
+// returns false to give up, and the operation is then refused with nothing
+// changed. Without a hook it waits as long as it takes. Reading never waits.
+using InstallationLockWait = std::function<bool(const std::string& why, bool first)>;
+void SetInstallationLockWait(InstallationLockWait wait);
+
+// When an operation takes the lock.
+enum class LockAt : uint8_t {
+  Begin,        // at BeginOperation: what it reads, it reads as the writer
+  FirstChange,  // the record editor: only for its write, not while the operator edits
+};
+// Starts an operation: the installation's lock taken, its entry created,
+// locked and synced. Throws OperationRefused with the reason when the
+// journal cannot be written or the wait for the lock was given up.
+void BeginOperation(const std::string& title, LockAt lock = LockAt::Begin);
+// Takes the lock for an operation begun with LockAt::FirstChange, before it
+// reads what it is about to change (nothing when it holds it already). Every
+// change takes it in any case. Throws OperationRefused as BeginOperation does.
+void LockOperation();
 // Adds to the running operation's title what it learnt since it began (a
 // tool's typed texts): the title becomes "<title>: <detail>". Only before
 // its first change; later calls change nothing.
 void DetailOperationTitle(const std::string& detail);
-// Ends it: every change is on disk, the entry is marked complete and the
-// oldest entries beyond the limits are pruned. An operation that changed
-// nothing leaves no entry.
+// Ends it, on disk before done: the journal's last records synced, every BBS
+// file it changed made durable (fdatasync), the directories in which it
+// created or deleted files synced, then the entry marked complete, and the
+// oldest entries beyond the limits pruned. An operation that changed nothing
+// leaves no entry. Throws OperationRefused when a changed file cannot be
+// made durable (the caller aborts it).
 void EndOperation();
-// Ends an operation that was refused: its changes are put back and its entry goes.
-void AbortOperation();
+// Ends an operation that was refused: its changes are put back (and made
+// durable) and its entry goes. False when the roll-back could not put back
+// everything (a write of it failed too): the entry then stays, interrupted,
+// for U or the next start to finish.
+bool AbortOperation();
 // Ends an operation that the program cannot finish (a run-time error): its
 // writes so far are made, and the entry stays, to be offered as interrupted
 // at the next start (an operation that changed nothing leaves none).
@@ -81,6 +115,8 @@ struct UndoOutcome {
   uint32_t restored = 0;
   uint32_t skipped = 0;  // changed by someone else since, left alone
   uint32_t lost = 0;     // in a damaged entry, beyond the damage: not undone
+  uint32_t failed = 0;   // a write of the undo failed: not undone (yet)
+  std::string failure;   // the first of those: "cannot write NAME (reason)"
 };
 // Undoes an operation (or finishes an interrupted undo) as an operation of its
 // own, journaled like any other. Throws OperationRefused as BeginOperation

@@ -21,6 +21,7 @@
 #include "journal/undo_journal.h"
 #include "journal/write_capture.h"
 #include "dos/drives.h"
+#include "dos/fault_injection.h"
 #include "dos/host_io.h"
 
 namespace {
@@ -71,9 +72,16 @@ struct UndoFiles {
   }
 };
 
+// A roll-back writes past the file layer, and so meets its failure point here.
+bool WriteFaulted(const Record& name) {
+  if (FileOpFault(FileOp::Write, name.dosName()) == FaultNone) return false;
+  errno = ENOSPC;
+  return true;
+}
+
 bool WriteBytesAt(int fd, const std::string& bytes, uint64_t offset, const Record& name) {
   if (bytes.empty() || JournalWrite(fd, offset, bytes.data(), bytes.size(), name.dosName(), name.host())) return true;
-  return PWriteAll(fd, bytes.data(), bytes.size(), offset);
+  return !WriteFaulted(name) && PWriteAll(fd, bytes.data(), bytes.size(), offset);
 }
 
 
@@ -91,11 +99,12 @@ bool ReadFileBytes(const std::string& path, std::string& out) {
   return ok;
 }
 
-// Restored, skipped, or (a revision taken into the journal's batch) decided
-// when the batch is made.
-enum class Result { Restored, Skipped, Waiting };
+// Restored, skipped, failed (a write of it failed: still to do), or (a
+// revision taken into the journal's batch) decided when the batch is made.
+enum class Result { Restored, Skipped, Failed, Waiting };
 
 Result Of(Revision r) {
+  if (r == Revision::Failed) return Result::Failed;
   return r == Revision::Written || r == Revision::AlreadyThere ? Result::Restored : Result::Skipped;
 }
 
@@ -113,6 +122,7 @@ Result UndoWrite(const Record& r, UndoFiles& files, Revision& outcome) {
     if (JournalRevise(fd, r.offset, r.after.data(), r.before.data(), r.after.size(), name->dosName(), name->host(),
                       &outcome))
       return Result::Waiting;
+    if (WriteFaulted(*name)) return Result::Failed;
     return Of(ReviseHostBytes(fd, r.offset, r.after.data(), r.before.data(), r.after.size()));
   }
   // Everything else reads and writes the file itself.
@@ -123,9 +133,9 @@ Result UndoWrite(const Record& r, UndoFiles& files, Revision& outcome) {
   // The write lengthened the file: its old part back, then the file cut.
   // Bytes someone appended behind the extension would be cut off with it.
   if (SizeOf(fd) > end) return Result::Skipped;
-  if (!WriteBytesAt(fd, r.before, r.offset, *name)) return Result::Skipped;
+  if (!WriteBytesAt(fd, r.before, r.offset, *name)) return Result::Failed;
   JournalBeforeTruncate(fd, r.oldSize, name->dosName(), name->host());
-  return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Skipped;
+  return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Failed;
 }
 
 Result UndoTruncate(const Record& r, UndoFiles& files) {
@@ -143,13 +153,13 @@ Result UndoTruncate(const Record& r, UndoFiles& files) {
         tail.find_first_not_of('\0') != std::string::npos)
       return Result::Skipped;
     JournalBeforeTruncate(fd, r.oldSize, name->dosName(), name->host());
-    return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Skipped;
+    return ftruncate(fd, off_t(r.oldSize)) == 0 ? Result::Restored : Result::Failed;
   }
   std::string old;
   const bool haveOld = ReadFileBytes(Journal::InJournal(r.blob()), old) && old.size() == r.oldSize - r.offset;
   if (size == r.offset) {
     if (!haveOld) return Result::Skipped;
-    return WriteBytesAt(fd, old, r.offset, *name) ? Result::Restored : Result::Skipped;
+    return WriteBytesAt(fd, old, r.offset, *name) ? Result::Restored : Result::Failed;
   }
   std::string now;
   if (size == r.oldSize && haveOld && PReadUpTo(fd, now, old.size(), r.offset) && now == old)
@@ -164,7 +174,7 @@ Result UndoCreate(const Record& r, UndoFiles& files) {
   if (lstat(name->host().c_str(), &st) != 0) return errno == ENOENT ? Result::Restored : Result::Skipped;
   if (!S_ISREG(st.st_mode) || st.st_size != 0) return Result::Skipped;
   files.Forget(name->host());
-  if (!JournalDelete(name->host(), name->dosName()) && unlink(name->host().c_str()) != 0) return Result::Skipped;
+  if (!JournalDelete(name->host(), name->dosName()) && unlink(name->host().c_str()) != 0) return Result::Failed;
   return Result::Restored;
 }
 
@@ -198,10 +208,20 @@ Result UndoDelete(const Record& r, UndoFiles& files) {
     chmod(name->host().c_str(), r.mode & 07777);
     return Result::Restored;
   }
-  return CopyInto(blob, name->host(), r.mode) ? Result::Restored : Result::Skipped;
+  return CopyInto(blob, name->host(), r.mode) ? Result::Restored : Result::Failed;
+}
+
+void Count(Result result, UndoOutcome& outcome) {
+  switch (result) {
+    case Result::Restored: ++outcome.restored; break;
+    case Result::Failed: ++outcome.failed; break;
+    default: ++outcome.skipped; break;
+  }
 }
 
 }  // namespace
+
+const char* const RollBackUnfinished = "the roll-back could not finish: U or the next start finishes it";
 
 namespace Journal {
 
@@ -237,11 +257,16 @@ UndoOutcome ApplyUndo(const Entry& entry) {
       waiting.push_back(i);
       continue;
     }
-    ++(result == Result::Restored ? outcome.restored : outcome.skipped);
+    if (result == Result::Failed && outcome.failure.empty()) {
+      const Record* name = files.Name(r.file);
+      outcome.failure = "cannot write " + (name ? name->dosName() : std::string("a file")) + " (" +
+                        std::strerror(errno ? errno : EIO) + ")";
+    }
+    Count(result, outcome);
   }
   if (!waiting.empty()) {
     JournalMakeRevisions();
-    for (size_t i : waiting) ++(Of(made[i]) == Result::Restored ? outcome.restored : outcome.skipped);
+    for (size_t i : waiting) Count(Of(made[i]), outcome);
   }
   outcome.lost = entry.Lost();
   return outcome;
@@ -268,8 +293,17 @@ UndoOutcome UndoOperation(const JournalOperation& op) {
   Journal::BeginUndo("undo " + title, target.sequence);
   UndoOutcome outcome;
   try {
+    // Another VARDO may have undone it while this one waited for the lock.
+    for (const JournalOperation& o : ListJournal())
+      if (o.undoes == target.sequence && o.complete)
+        throw OperationRefused("already undone by another VARDO: " + title);
     outcome = Journal::ApplyUndo(entry);
+    // An undo that could not write all it should is refused as any operation is.
+    if (outcome.failed > 0) throw OperationRefused(outcome.failure);
     EndOperation();
+  } catch (OperationRefused& e) {
+    e.unfinished = !AbortOperation();
+    throw;
   } catch (...) {
     AbortOperation();
     throw;

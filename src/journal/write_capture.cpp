@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -33,6 +34,7 @@
 #include "dos/read_only_mode.h"
 
 void (*JournalChangeHook)() = nullptr;
+void (*JournalStepHook)(JournalStep, const std::string&) = nullptr;
 
 namespace {
 
@@ -87,6 +89,7 @@ struct KnownFile {
   uint64_t dev = 0, ino = 0;
   bool hasInode = false;
   std::string host;
+  std::string dosName;
 };
 
 // What the journal knows of an open descriptor, by its number.
@@ -103,8 +106,11 @@ struct ActiveOperation {
   uint64_t written = 0;  // bytes of the entry on disk
   uint64_t sequence = 0;
   uint64_t undoes = 0;
+  bool locked = false;  // holds the installation's lock
   std::string title;
   std::string unsynced;
+  // The directories in which the operation created or deleted files.
+  std::set<std::string> directories;
   std::vector<KnownFile> files;
   std::unordered_map<InodeKey, uint32_t, InodeHash> byInode;
   std::unordered_map<std::string, uint32_t> byHost;
@@ -140,6 +146,59 @@ int64_t NowNs() {
 
 void Append(const Journal::Record& r) { Journal::Encode(r, op.unsynced); }
 
+void Step(JournalStep step, const std::string& path = std::string()) {
+  if (JournalStepHook) JournalStepHook(step, path);
+}
+
+// A BBS file the operation changes could not be written: the operation is
+// refused, and what it changed so far is put back by its caller.
+[[noreturn]] void RefuseWrite(const std::string& dosName, int err) {
+  throw OperationRefused("cannot write " + dosName + " (" + std::strerror(err) + ")");
+}
+
+// No change is made without the installation's lock: an operation that
+// takes it late (the record editor) takes it at its first change at the latest.
+void EnsureLocked() {
+  if (op.locked) return;
+  Journal::LockInstallation(op.title);
+  op.locked = true;
+}
+
+void Unlock() {
+  if (!op.locked) return;
+  op.locked = false;
+  Journal::UnlockInstallation();
+}
+
+std::string ParentOf(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
+// Makes a changed file durable: its data (pages written through a mapping
+// included) flushed with fdatasync, never syncfs, which would also flush what
+// the nodes have not yet chosen to. A file no longer there needs nothing.
+// False (errno set) when the flush fails.
+bool SyncFile(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return true;
+  struct stat st;
+  bool ok = true;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ok = fdatasync(fd) == 0;
+  const int err = errno;
+  close(fd);
+  errno = err;
+  if (ok) Step(JournalStep::DataSynced, host);
+  return ok;
+}
+
+void SyncDirectories(const std::set<std::string>& directories) {
+  for (const std::string& dir : directories) {
+    Journal::SyncDirectory(dir);
+    Step(JournalStep::DirectorySynced, dir);
+  }
+}
+
 // Writes and syncs the records, then the count of changes they hold: a
 // count is never ahead of the records on disk.
 void SyncJournal() {
@@ -151,6 +210,7 @@ void SyncJournal() {
   if (fdatasync(op.fd) != 0) RefuseErrno(errno);
   const std::string count = Journal::EncodeCount(op.changes);
   if (!PWriteAll(op.fd, count.data(), count.size(), Journal::CountAt)) RefuseErrno(errno);
+  Step(JournalStep::JournalSynced);
 }
 
 void ChangeHook() {
@@ -214,8 +274,10 @@ void Flush() {
     // Bytes someone else changed since the operation read them keep his
     // change; the journal's record of them then matches nothing, and the
     // undo leaves them alone.
-    if (!ReviseWindow(all[i].fd, from, to, op.window.data(), op.window.size(), ChangeHook))
-      ThrowRunTimeError(DosErr::WriteFault, "writing", batch.names[all[i].name]);
+    const std::string& name = batch.names[all[i].name];
+    // The file layer's failure point: each window is one write of it.
+    if (const int fault = FileOpFault(FileOp::Write, name)) RefuseWrite(name, fault == FaultShortCount ? ENOSPC : EIO);
+    if (!ReviseWindow(all[i].fd, from, to, op.window.data(), op.window.size(), ChangeHook)) RefuseWrite(name, errno);
     for (size_t k = i; k < end; ++k) {
       const Revision made = op.window[k - i].made;
       if (all[k].outcome) *all[k].outcome = made;
@@ -224,9 +286,13 @@ void Flush() {
     i = end;
   }
   // The journal says which of its revisions were not made, so that an undo
-  // puts back nothing the operation did not change. (Written with the next
-  // records: a crash before then only leaves the undo to find them as they are.)
-  if (!unmade.empty()) Journal::EncodeUnmade(unmade, op.unsynced);
+  // puts back nothing the operation did not change: synced at once, before
+  // any later change, so that a roll-back after a crash never writes the old
+  // bytes over a node's write of the same new ones.
+  if (!unmade.empty()) {
+    Journal::EncodeUnmade(unmade, op.unsynced);
+    SyncJournal();
+  }
 }
 
 bool PendingOverlaps(uint64_t dev, uint64_t ino, uint64_t offset, uint64_t length) {
@@ -283,7 +349,7 @@ uint32_t NoteFile(const std::string& host, const std::string& dosName, bool hasI
   r.dosName() = dosName;
   Append(r);
   op.byHost.emplace(host, r.file);
-  op.files.push_back({dev, ino, hasInode, std::move(r.host())});
+  op.files.push_back({dev, ino, hasInode, std::move(r.host()), dosName});
   if (hasInode) op.byInode[{dev, ino}] = r.file;
   return r.file;
 }
@@ -377,10 +443,13 @@ bool TakeIntoJournal(const std::string& host, const std::string& dosName, const 
   return ok;
 }
 
+// Forgets the running operation (its lock is released apart, after a roll-back).
 void ResetActive() {
   if (op.fd >= 0) close(op.fd);
   for (int fd : op.closedLater) close(fd);
+  const bool locked = op.locked;
   op = ActiveOperation{};
+  op.locked = locked;
 }
 
 // The journal's side of the file layer: each call is the capture call of the same name.
@@ -400,14 +469,16 @@ class JournalWatcher final : public FileChangeWatcher {
     return JournalWrite(fd, offset, data, length, dosName, host);
   }
   bool Revise(int fd, uint64_t offset, const void* old, const void* now, size_t length, const std::string& dosName,
-              const std::string& host) override {
-    return JournalRevise(fd, offset, old, now, length, dosName, host);
+              const std::string& host, Revision* outcome) override {
+    return JournalRevise(fd, offset, old, now, length, dosName, host, outcome);
   }
+  void MakeRevisions() override { JournalMakeRevisions(); }
   void BeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host) override {
     JournalBeforeTruncate(fd, newLength, dosName, host);
   }
   bool Delete(const std::string& host, const std::string& dosName) override { return JournalDelete(host, dosName); }
   void BeforeReadOnlyWrite(const std::string& dosName) override { RefuseIfReadOnlyWrite(dosName); }
+  void WriteFailed(const std::string& dosName, int err) override { RefuseFailedWrite(dosName, err); }
 };
 
 JournalWatcher Watcher;
@@ -429,18 +500,29 @@ std::string EntryHead(const std::string& title, uint64_t undoes) {
   return head;
 }
 
-void BeginEntry(const std::string& title, uint64_t undoes) {
+void BeginEntry(const std::string& title, uint64_t undoes, LockAt lock) {
   InstallWriteCapture();
   if (op.on) {
     ++op.depth;
+    if (lock == LockAt::Begin) EnsureLocked();
     return;
   }
   if (ReadOnlyMode) throw OperationRefused("read-only mode");
   if (Journal::InstallDir().empty()) Refuse("no installation");
   Journal::PrepareDirectories();
+  // The lock before the entry: entries are numbered in the order their writers ran.
+  const bool locked = lock == LockAt::Begin;
+  if (locked) Journal::LockInstallation(title);
   uint64_t sequence = 0;
-  const int fd = Journal::CreateEntry(sequence);
+  int fd = -1;
+  try {
+    fd = Journal::CreateEntry(sequence);
+  } catch (...) {
+    if (locked) Journal::UnlockInstallation();
+    throw;
+  }
   op = ActiveOperation{};
+  op.locked = locked;
   op.fd = fd;
   op.sequence = sequence;
   op.undoes = undoes;
@@ -459,6 +541,7 @@ void BeginEntry(const std::string& title, uint64_t undoes) {
   } catch (...) {
     unlink(fresh.c_str());
     ResetActive();
+    Unlock();
     throw;
   }
   op.on = true;
@@ -475,13 +558,17 @@ void DropEntry() {
 
 namespace Journal {
 
-void BeginUndo(const std::string& title, uint64_t undoes) { BeginEntry(title, undoes); }
+void BeginUndo(const std::string& title, uint64_t undoes) { BeginEntry(title, undoes, LockAt::Begin); }
 
 }  // namespace Journal
 
 void InstallWriteCapture() { SetFileChangeWatcher(&Watcher); }
 
-void BeginOperation(const std::string& title) { BeginEntry(title, 0); }
+void BeginOperation(const std::string& title, LockAt lock) { BeginEntry(title, 0, lock); }
+
+void LockOperation() {
+  if (op.on) EnsureLocked();
+}
 
 void DetailOperationTitle(const std::string& detail) {
   if (!op.on || op.changes != 0 || !op.files.empty()) return;
@@ -493,6 +580,7 @@ void DetailOperationTitle(const std::string& detail) {
     RefuseErrno(errno);
   op.written = head.size();
   op.unsynced.clear();
+  if (op.locked) Journal::RetitleLock(op.title);
 }
 
 bool OperationActive() { return op.on; }
@@ -507,31 +595,52 @@ void EndOperation() {
   if (op.changes == 0 && op.undoes == 0) {
     DropEntry();
     ResetActive();
+    Unlock();
     return;
   }
+  // On disk before done: every file it changed, then the directories in
+  // which it created or deleted files, and only then the entry marked
+  // complete. A file that cannot be flushed refuses the operation.
+  for (const KnownFile& f : op.files)
+    if (!SyncFile(f.host)) RefuseWrite(f.dosName, errno);
+  SyncDirectories(op.directories);
   Journal::RenameNoReplace(Journal::EntryPath(sequence, "op"), Journal::EntryPath(sequence, "ok"));
   Journal::SyncDirectory(Journal::InstallDir());
+  Step(JournalStep::Done);
   ResetActive();
+  // Pruning writes to the journal's directory too: still under the lock.
   Journal::Prune();
+  Unlock();
 }
 
-void AbortOperation() {
-  if (!op.on) return;
+bool AbortOperation() {
+  if (!op.on) return true;
   // Waiting revisions were never made; what was journaled and synced may have been.
   const uint64_t sequence = op.sequence;
   const int fd = op.fd;
   op.fd = -1;
   ResetActive();
-  UndoOutcome put = Journal::ApplyUndo(Journal::ReadEntry(sequence));
-  // What could not be put back stays as an interrupted entry for the operator.
-  if (put.skipped == 0) Journal::ForgetEntry(sequence);
+  bool whole = false;
+  try {
+    const Journal::Entry entry = Journal::ReadEntry(sequence);
+    const UndoOutcome put = Journal::ApplyUndo(entry);
+    whole = put.failed == 0 && Journal::SyncEntryFiles(entry);
+    // What could not be put back stays as an interrupted entry for the operator.
+    if (whole && put.skipped == 0) Journal::ForgetEntry(sequence);
+  } catch (...) {
+    whole = false;
+  }
   if (fd >= 0) close(fd);
+  Unlock();
+  return whole;
 }
 
 void AbandonOperation() {
   if (!op.on) return;
   // The writes the operation made before its error stay made, as without a
-  // journal; one that cannot be made now is left to the roll-back.
+  // journal; one that cannot be made now is left to the roll-back. Whoever
+  // waited for their outcomes is gone with the error.
+  for (PendingRevision& p : op.pending) p.outcome = nullptr;
   try {
     Flush();
   } catch (...) {
@@ -539,7 +648,29 @@ void AbandonOperation() {
   // An operation that ended before its first change leaves nothing to offer.
   if (op.changes == 0) DropEntry();
   ResetActive();
+  Unlock();
 }
+
+namespace Journal {
+
+bool SyncEntryFiles(const Entry& entry) {
+  std::set<std::string> directories;
+  std::vector<const Record*> names;
+  for (const Record& r : entry.records) {
+    if (r.type == File) {
+      if (!SyncFile(r.host())) return false;
+      if (r.file >= names.size()) names.resize(size_t(r.file) + 1, nullptr);
+      names[r.file] = &r;
+    }
+  }
+  for (const Record& r : entry.records)
+    if ((r.type == Create || r.type == Delete) && r.file < names.size() && names[r.file])
+      directories.insert(ParentOf(names[r.file]->host()));
+  SyncDirectories(directories);
+  return true;
+}
+
+}  // namespace Journal
 
 bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, const std::string& dosName,
                   const std::string& host) {
@@ -585,6 +716,7 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
   }
   // Bytes that are there already need no write and no undo.
   if (before.size() == length && std::memcmp(before.data(), data, length) == 0) return true;
+  EnsureLocked();
   const uint32_t file = FileIndexOfFd(fd, dev, ino, dosName, host);
   const std::string_view after(static_cast<const char*>(data), length);
   Journal::EncodeWrite(file, offset, size, before, after, op.unsynced);
@@ -595,8 +727,7 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
   if (offset + length > size) return false;
   // Inside the file only the bytes that change are written: a node's write
   // to any other byte of the record since it was read stays.
-  if (!WriteChangedRuns(fd, offset, before.data(), data, length))
-    ThrowRunTimeError(DosErr::WriteFault, "writing", dosName);
+  if (!WriteChangedRuns(fd, offset, before.data(), data, length)) RefuseWrite(dosName, errno);
   return true;
 }
 
@@ -610,6 +741,7 @@ bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, si
   }
   uint64_t dev = 0, ino = 0;
   if (!InodeOf(fd, dev, ino)) return false;
+  EnsureLocked();
   if (PendingOverlaps(dev, ino, offset, length)) Flush();
   const uint32_t file = FileIndexOfFd(fd, dev, ino, dosName, host);
   const std::string_view before(static_cast<const char*>(old), length), after(static_cast<const char*>(now), length);
@@ -695,6 +827,7 @@ bool JournalBeforeClose(int fd) {
 void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosName, const std::string& host) {
   if (!op.on) return;
   op.lastRead.fd = -1;
+  EnsureLocked();
   Flush();
   struct stat st;
   if (fstat(fd, &st) != 0) return;
@@ -715,6 +848,7 @@ void JournalBeforeTruncate(int fd, uint64_t newLength, const std::string& dosNam
 void JournalBeforeCreate(const std::string& host, const std::string& dosName) {
   if (!op.on) return;
   op.lastRead.fd = -1;
+  EnsureLocked();
   Flush();
   struct stat st;
   Journal::Record r;
@@ -735,6 +869,7 @@ void JournalBeforeCreate(const std::string& host, const std::string& dosName) {
     close(fd);
   } else {
     r.type = Journal::Create;
+    op.directories.insert(ParentOf(host));
   }
   Append(r);
   ++op.changes;
@@ -745,9 +880,11 @@ void JournalBeforeCreate(const std::string& host, const std::string& dosName) {
 bool JournalDelete(const std::string& host, const std::string& dosName) {
   if (!op.on) return false;
   op.lastRead.fd = -1;
+  EnsureLocked();
   Flush();
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return false;
+  op.directories.insert(ParentOf(host));
   Journal::Record r;
   r.type = Journal::Delete;
   r.file = FileIndexOfHost(host, dosName);
@@ -769,6 +906,10 @@ bool JournalDelete(const std::string& host, const std::string& dosName) {
   return moved;
 }
 
+void RefuseFailedWrite(const std::string& dosName, int err) {
+  if (op.on) RefuseWrite(dosName, err);
+}
+
 void RefuseIfReadOnlyWrite(const std::string& dosName) {
   if (!op.on && !ReadOnlyMode) return;
   throw OperationRefused(ReadOnlyMode ? "read-only mode" : "read-only file " + dosName);
@@ -778,6 +919,10 @@ void ResetJournal() {
   InstallWriteCapture();
   AbandonOperation();
   ResetActive();
+  op.locked = false;
+  Journal::ReleaseInstallationLock();
   Journal::ResetStore();
   JournalChangeHook = nullptr;
+  JournalStepHook = nullptr;
+  SetInstallationLockWait(nullptr);
 }

@@ -51,6 +51,10 @@ bool JournalDelete(const std::string& host, const std::string& dosName);
 // (it still has changes to make, and is closed after them): the caller must
 // not close it.
 bool JournalBeforeClose(int fd);
+// A write of a BBS file failed (`err` the errno, ENOSPC for a short write):
+// inside an operation it is refused with the file's name and the system's
+// reason; outside one nothing happens, and the caller reports it as ever.
+void RefuseFailedWrite(const std::string& dosName, int err);
 // A write through a file opened for reading only: refused with "read-only
 // mode" (always in that mode) or "read-only file <name>" (inside an operation).
 void RefuseIfReadOnlyWrite(const std::string& dosName);

@@ -95,17 +95,36 @@ uint8_t WriteWrapped(const std::string& text, uint8_t row, uint8_t lastRow) {
   return row;
 }
 
-void ShowRefusal(const std::string& why) {
+// The reason, and that nothing changed (or, where the roll-back could not
+// finish, that U or the next start finishes it).
+void ShowRefusal(const std::string& why, bool unfinished = false) {
   ClearStatusArea();
   TextColor(12);
   TextBackground(0);
-  const uint8_t next = WriteWrapped(why, 4, 6);
-  WriteAt(20, next, "NOTHING CHANGED");
+  const uint8_t next = WriteWrapped(why, 4, unfinished ? 5 : 6);
+  if (unfinished) WriteWrapped(RollBackUnfinished, next, 7);
+  else WriteAt(20, next, "NOTHING CHANGED");
   TextColor(7);
   WaitForKeyPress();
 }
 
 }  // namespace
+
+bool StatusAreaLockWait(const std::string& why, bool first) {
+  if (why.empty()) {
+    ClearStatusArea();
+    return true;
+  }
+  if (first) {
+    ClearStatusArea();
+    const uint8_t next = WriteWrapped(why, 4, 6);
+    WriteAt(20, next, "Esc gives up");
+  }
+  PresentNow();
+  while (KeyPressed())
+    if (ReadKey() == 0x1B) return false;
+  return true;
+}
 
 bool RunJournaled(const std::string& title, const std::function<void()>& operation, JournalUse use) {
   const ScreenImage screen = SaveScreenImage();
@@ -115,18 +134,20 @@ bool RunJournaled(const std::string& title, const std::function<void()>& operati
   const bool journaled = !(use == JournalUse::Look && ReadOnlyMode);
   // An operation looks each directory up once, afresh for every operation.
   const HostDirectoryCacheScope directories;
+  SetInstallationLockWait(StatusAreaLockWait);
   try {
-    if (journaled) BeginOperation(title);
+    // The record editor holds the lock for its write only, not while the operator edits.
+    if (journaled) BeginOperation(title, use == JournalUse::Look ? LockAt::FirstChange : LockAt::Begin);
     operation();
     if (journaled) EndOperation();
     return true;
   } catch (const OperationRefused& e) {
-    AbortOperation();
+    const bool unfinished = !AbortOperation() || e.unfinished;
     ShowScreenImage(screen);
     for (int i = 0; i < 2; ++i) PutPlace(Panes[i], places[i]);
     ActivePane = active;
     TextAttr(attr);
-    ShowRefusal(e.what());
+    ShowRefusal(e.what(), unfinished);
     TextAttr(attr);
     return false;
   } catch (...) {
@@ -211,10 +232,11 @@ void UndoNewestOperation() {
   ClearStatusArea();
   if (key != 'Y' && key != 'y') return;
   UndoOutcome outcome;
+  SetInstallationLockWait(StatusAreaLockWait);
   try {
     outcome = UndoOperation(op);
   } catch (const OperationRefused& e) {
-    ShowRefusal(e.what());
+    ShowRefusal(e.what(), e.unfinished);
     return;
   }
   ReopenPanes();

@@ -19,6 +19,10 @@ enum class JournalUse : uint8_t {
 bool RunJournaled(const std::string& title, const std::function<void()>& operation,
                   JournalUse use = JournalUse::Write);
 
+// The wait for another VARDO's lock as the program shows it (a hook for
+// SetInstallationLockWait): the reason in the status area, Esc gives up.
+bool StatusAreaLockWait(const std::string& why, bool first);
+
 // The title of an entry operation on the active pane ("MOVE AREA #3 to AREA #8").
 enum class EntryOperation : uint8_t { Copy, Move, MoveOneToOne, MoveAreaAndPath, Erase, Edit };
 std::string EntryOperationTitle(EntryOperation what, const Pane& active, const Pane& other);

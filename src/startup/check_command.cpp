@@ -13,7 +13,7 @@
 
 const char* const CheckUsage =
     "Usage: vardo check [--json] [--mark-offline] [--clear-offline] [--fix-sizes]\n"
-    "                   [--read-only] [-N<node>]\n"
+    "                   [--wait SECONDS] [--read-only] [-N<node>]\n"
     "\n"
     "Holds every file list of the file base against the disk and prints one\n"
     "finding a line: kind, area number, area name, file, path, detail, separated\n"
@@ -24,24 +24,36 @@ const char* const CheckUsage =
     "  --mark-offline   set the offline bit of every MISSING entry\n"
     "  --clear-offline  clear it on every BACK entry\n"
     "  --fix-sizes      set the size of every SIZE entry to the size on disk\n"
+    "  --wait SECONDS   while another VARDO of this account writes to the\n"
+    "                   installation, wait at most this long for it (default:\n"
+    "                   as long as it takes), then give up: exit 2, nothing changed\n"
     "  --read-only      refuse the fixes (as VARDO_READ_ONLY=1)\n"
     "\n"
     "The fixes of one run are one operation of the undo journal (U in the\n"
-    "managers undoes it). Exit status: 0 nothing found, 1 findings (as found\n"
+    "managers undoes it). Only one VARDO writes at a time: a run that has to\n"
+    "wait says so once on standard error. Exit status: 0 nothing found, 1 findings (as found\n"
     "before any fix), 2 the check failed.\n";
 
 namespace {
 
 struct CheckCommandLine {
   bool json = false;
+  double waitSeconds = -1;  // for another VARDO's lock; < 0: as long as it takes
   std::vector<CheckFix> fixes;
   std::vector<std::string> passOn;  // what discovery reads (-N)
 };
 
 // False (with the message) for an argument the command does not know.
 bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::string& wrong) {
-  for (const std::string& a : args) {
-    if (a == "--json") line.json = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--wait" || a.rfind("--wait=", 0) == 0) {
+      const std::string value = a == "--wait" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(7);
+      if (!ParseWaitSeconds(value, line.waitSeconds)) {
+        wrong = a == "--wait" ? "--wait " + value : a;
+        return false;
+      }
+    } else if (a == "--json") line.json = true;
     else if (a == "--mark-offline") line.fixes.push_back(CheckFix::MarkOffline);
     else if (a == "--clear-offline") line.fixes.push_back(CheckFix::ClearOffline);
     else if (a == "--fix-sizes") line.fixes.push_back(CheckFix::SetSizes);
@@ -71,7 +83,7 @@ void Complain(std::FILE* err, const std::string& text) { Complain(err, "check", 
 // The fixes asked for, as one journaled operation. False (with the message)
 // when the operation was refused or failed; nothing is changed then, or what
 // was changed stays journaled as an interrupted operation.
-bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, std::FILE* err) {
+bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, double waitSeconds, std::FILE* err) {
   std::string title;
   for (CheckFix fix : fixes) {
     const size_t count = report.Count(FixedKind(fix));
@@ -79,6 +91,7 @@ bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, std::FIL
   }
   if (title.empty()) return true;
   std::vector<std::string> told;
+  WaitForLockOnStderr(err, "check", waitSeconds);
   try {
     BeginOperation(title);
     for (CheckFix fix : fixes) {
@@ -88,12 +101,14 @@ bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, std::FIL
       std::string line = FixTitle(fix, count) + ": " + std::to_string(o.changed) + " changed";
       if (o.alreadySo) line += ", " + std::to_string(o.alreadySo) + " already so";
       if (o.leftAlone) line += ", " + std::to_string(o.leftAlone) + " changed since the check, left alone";
+      if (o.tooLarge)
+        line += ", " + std::to_string(o.tooLarge) + " over 2 GB, which the size field cannot hold, left alone";
       told.push_back(line);
     }
     EndOperation();
   } catch (const OperationRefused& e) {
-    AbortOperation();
-    Complain(err, std::string("nothing changed: ") + e.what());
+    if (AbortOperation()) Complain(err, std::string("nothing changed: ") + e.what());
+    else Complain(err, e.what() + std::string("; ") + RollBackUnfinished);
     return false;
   } catch (const RunTimeError& e) {
     AbandonOperation();
@@ -147,6 +162,6 @@ int RunCheckCommand(const std::vector<std::string>& args, std::FILE* out, std::F
   // Findings that could not be told are not fixed either.
   if (!output.Finish()) return 2;
   const int status = report.findings.empty() ? 0 : 1;
-  if (!line.fixes.empty() && !MakeFixes(report, line.fixes, err)) return 2;
+  if (!line.fixes.empty() && !MakeFixes(report, line.fixes, line.waitSeconds, err)) return 2;
   return status;
 }

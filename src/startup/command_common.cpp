@@ -5,14 +5,41 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 
 #include "bbsdata/installation.h"
+#include "journal/undo_journal.h"
 #include "terminal/cp437.h"
 #include "terminal/terminal.h"
 #include "startup/discovery.h"
 
 void Complain(std::FILE* err, const char* command, const std::string& text) {
   std::fprintf(err, "vardo%s%s: %s\n", *command ? " " : "", command, Cp437ToUtf8(text).c_str());
+}
+
+bool ParseWaitSeconds(const std::string& text, double& seconds) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (!end || *end != '\0' || !std::isfinite(value) || value < 0) return false;
+  seconds = value;
+  return true;
+}
+
+void WaitForLockOnStderr(std::FILE* err, const char* command, double seconds) {
+  const std::string name = command;
+  auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+  SetInstallationLockWait([err, name, seconds, since](const std::string& why, bool first) {
+    if (why.empty()) return true;
+    if (first) {
+      *since = std::chrono::steady_clock::now();
+      Complain(err, name.c_str(), why);
+    }
+    return seconds < 0 || std::chrono::duration<double>(std::chrono::steady_clock::now() - *since).count() < seconds;
+  });
 }
 
 bool IsNodeArgument(const std::string& a) {

@@ -19,6 +19,14 @@ void Complain(std::FILE* err, const char* command, const std::string& text);
 // A run-time error on the way is thrown as everywhere.
 bool DiscoverForCommand(const char* command, const std::vector<std::string>& passOn, std::FILE* err);
 
+// The value of --wait: seconds, a decimal number >= 0. False when it is not one.
+bool ParseWaitSeconds(const std::string& text, double& seconds);
+// How a command that writes waits for another VARDO's lock of the
+// installation: the reason once on `err` ("vardo <command>: waiting for
+// another VARDO: TITLE, process PID"), and, when `seconds` >= 0, giving up
+// after that long (the operation is then refused, nothing changed).
+void WaitForLockOnStderr(std::FILE* err, const char* command, double seconds);
+
 // True for the arguments discovery reads (-N<node>, /N<node>).
 bool IsNodeArgument(const std::string& a);
 

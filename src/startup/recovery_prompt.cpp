@@ -79,6 +79,7 @@ void OfferRecovery() {
       else DismissInterrupted(op.sequence);
     } else {
       try {
+        SetInstallationLockWait(StatusAreaLockWait);
         const UndoOutcome outcome = UndoOperation(op);
         std::vector<std::string> lines{(outcome.lost ? "rolled back in part: " : "rolled back: ") + outcome.title};
         if (outcome.lost) lines.push_back(DamagedEntryLine(outcome.lost));
@@ -86,7 +87,7 @@ void OfferRecovery() {
           lines.push_back(NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
         ShowResult(lines);
       } catch (const OperationRefused& e) {
-        ShowResult({e.what(), "nothing changed"});
+        ShowResult({e.what(), e.unfinished ? RollBackUnfinished : "nothing changed"});
         goOn = false;
       }
     }

@@ -37,6 +37,7 @@ std::vector<ShortString> OutcomeText(const FixOutcome& o) {
   std::vector<ShortString> text{std::to_string(o.changed) + " CHANGED"};
   if (o.alreadySo) text.push_back(std::to_string(o.alreadySo) + " ALREADY SO");
   if (o.leftAlone) text.push_back(std::to_string(o.leftAlone) + " CHANGED SINCE - LEFT ALONE");
+  if (o.tooLarge) text.push_back(std::to_string(o.tooLarge) + " OVER 2 GB - SIZE FIELD CANNOT HOLD IT");
   return text;
 }
 

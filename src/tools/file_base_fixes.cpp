@@ -5,6 +5,7 @@
 #include "tools/file_base_fixes.h"
 
 #include <climits>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -16,13 +17,21 @@
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/text_helpers.h"
-#include "tools/record_revision.h"
 
 namespace {
 
 constexpr uint8_t OfflineBit = 0x04;
 
-enum class Verdict : uint8_t { LeftAlone, AlreadySo, Changed };
+enum class Verdict : uint8_t { LeftAlone, AlreadySo, Changed, TooLarge };
+
+// The byte range of the record each fix changes: the flags byte (whose
+// deleted bit the revision so confirms too), or the size field.
+struct FieldRange {
+  size_t at, length;
+};
+FieldRange RangeOf(CheckFix fix) {
+  return fix == CheckFix::SetSizes ? FieldRange{22, 4} : FieldRange{6, 1};
+}
 
 // The file as the disk has it now.
 struct OnDisk {
@@ -88,7 +97,7 @@ bool DiskCallsFor(CheckFix fix, const OnDisk& disk) {
   switch (fix) {
     case CheckFix::MarkOffline: return !disk.present;
     case CheckFix::ClearOffline: return disk.present;
-    case CheckFix::SetSizes: return disk.present && disk.size <= uint64_t(INT32_MAX);
+    case CheckFix::SetSizes: return disk.present;
   }
   return false;
 }
@@ -108,6 +117,7 @@ Verdict Revise(CheckFix fix, const Finding& f, const OnDisk& disk, FileHeaderRec
       r.setEntryFlags(uint8_t(flags & ~OfflineBit));
       return Verdict::Changed;
     case CheckFix::SetSizes:
+      if (disk.size > uint64_t(INT32_MAX)) return Verdict::TooLarge;
       if (r.fileSize() == int32_t(disk.size)) return Verdict::AlreadySo;
       r.setFileSize(int32_t(disk.size));
       return Verdict::Changed;
@@ -146,6 +156,22 @@ FixOutcome ApplyCheckFix(CheckReport& report, CheckFix fix) {
   bool areaThere = false;
   // The report stays whole until the end: a refusal midway leaves it as it was.
   std::vector<bool> settled(report.findings.size(), false);
+  // The revisions asked for, decided once the journal's batch is made.
+  struct Waiting {
+    size_t finding;
+    Revision made;
+  };
+  std::deque<Waiting> waiting;
+  const FieldRange range = RangeOf(fix);
+  auto count = [&](Verdict verdict, size_t i) {
+    switch (verdict) {
+      case Verdict::Changed: ++outcome.changed; break;
+      case Verdict::AlreadySo: ++outcome.alreadySo; break;
+      case Verdict::LeftAlone: ++outcome.leftAlone; break;
+      case Verdict::TooLarge: ++outcome.tooLarge; break;
+    }
+    settled[i] = verdict == Verdict::Changed || verdict == Verdict::AlreadySo;
+  };
   for (size_t i = 0; i < report.findings.size(); ++i) {
     const Finding& f = report.findings[i];
     if (f.kind != kind) continue;
@@ -157,20 +183,27 @@ FixOutcome ApplyCheckFix(CheckReport& report, CheckFix fix) {
     }
     Verdict verdict = Verdict::LeftAlone;
     const std::optional<OnDisk> disk = areaThere ? directories.Look(f.path, f.file) : std::nullopt;
-    if (disk && DiskCallsFor(fix, *disk)) {
-      ReviseRecord<FileHeaderRecord>(headers, f.record, [&](FileHeaderRecord& r) {
-        verdict = Revise(fix, f, *disk, r);
-        return verdict == Verdict::Changed;
-      });
+    FileHeaderRecord seen;
+    if (disk && DiskCallsFor(fix, *disk) && (SeekRecord(headers, f.record), BlockRead(headers, seen.data(), 1) == 1)) {
+      FileHeaderRecord changed = seen;
+      verdict = Revise(fix, f, *disk, changed);
+      if (verdict == Verdict::Changed) {
+        waiting.push_back({i, Revision::Changed});
+        ReviseBytes(headers, f.record * FileHeaderRecord::size + range.at, seen.data() + range.at,
+                    changed.data() + range.at, range.length, &waiting.back().made);
+        continue;
+      }
     }
-    switch (verdict) {
-      case Verdict::Changed: ++outcome.changed; break;
-      case Verdict::AlreadySo: ++outcome.alreadySo; break;
-      case Verdict::LeftAlone: ++outcome.leftAlone; break;
-    }
-    settled[i] = verdict != Verdict::LeftAlone;
+    count(verdict, i);
   }
   CloseFile(headers);
+  // Counted as changed only once made: an entry a node changed meanwhile is left alone.
+  MakeWaitingRevisions();
+  for (const Waiting& w : waiting)
+    count(w.made == Revision::Written        ? Verdict::Changed
+          : w.made == Revision::AlreadyThere ? Verdict::AlreadySo
+                                             : Verdict::LeftAlone,
+          w.finding);
   size_t kept = 0;
   for (size_t i = 0; i < report.findings.size(); ++i) {
     if (settled[i]) continue;

@@ -1,8 +1,10 @@
 // The three fixes the check of the file base offers: missing files marked
 // offline, files back on disk marked online again, listed sizes set to the
-// sizes on disk. Each looks again at the disk and at each entry at the
-// moment of its write, changes only its bit or its field, and writes nothing
-// that is already so. Callers bracket them as journaled operations.
+// sizes on disk. Each looks again at the disk and at each entry once it holds
+// the installation's lock, changes only its byte or its field (a revision of
+// the journal's batch, made only while the field still holds what it read),
+// and writes nothing that is already so. Callers bracket them as journaled
+// operations.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +24,7 @@ struct FixOutcome {
   uint32_t changed = 0;    // entries written
   uint32_t alreadySo = 0;  // entries that needed no write
   uint32_t leftAlone = 0;  // entries or files changed since the check, not touched
+  uint32_t tooLarge = 0;   // files over 2 GB, whose size the size field cannot hold: not touched
 };
 
 // Applies the fix to every finding of its kind in the report; the findings

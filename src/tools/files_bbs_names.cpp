@@ -8,6 +8,7 @@
 #include "screen/screen_ops.h"
 #include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
+#include "tools/made_revision_lines.h"
 #include "tools/output_window.h"
 #include "tools/record_revision.h"
 #include "tools/tools.h"
@@ -26,6 +27,7 @@ void SetFilesBbsNames() {
   DosFile paths;
   OpenFileOrDie(paths, SystemPath + "FILEPATH.EZY", OpenMode::ReadWriteDenyNone, FilePathRecord::size);
   OutputReport report;
+  MadeRevisionLines lines(report);
   RecordBlocks<FilePathRecord> blocks(paths);
   while (blocks.Next()) {
     for (uint32_t i = 0; i < blocks.Count(); ++i) {
@@ -33,19 +35,21 @@ void SetFilesBbsNames() {
       const FilePathRecord& seen = blocks[i];
       report.Progress(5, "FIXING FILES.BBS ENTRY IN PATH #" + ZeroFillExact(int32_t(index + 1), 5));
       if (seen.onCdRom()) continue;
-      ShortString name;
       // The new entry follows from the path text and the CD-ROM bit, so the
       // bytes from the path text to the flags are what must still hold.
-      const bool set =
-          ReviseField(paths, index, seen, 0, FilePathRecord::PathFlagsAt + 1, [&](FilePathRecord& r) {
-            name = FilesBbsNameFor(r.pathText());
+      const ShortString name = FilesBbsNameFor(seen.pathText());
+      ReviseField(
+          paths, index, seen, 0, FilePathRecord::PathFlagsAt + 1,
+          [&](FilePathRecord& r) {
             r.setFilesBbsName(name);
             return true;
-          });
-      if (set && !name.empty()) report.Line(UpperCase(name));
+          },
+          name.empty() ? nullptr : lines.Expect(UpperCase(name)));
     }
+    lines.ListDecided();
   }
   CloseFile(paths);
+  lines.Finish();
   report.Draw();
   DrawPaneLines(Panes[1]);
 }

@@ -10,6 +10,7 @@
 #include "screen/screen_ops.h"
 #include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
+#include "tools/made_revision_lines.h"
 #include "tools/output_window.h"
 #include "tools/record_revision.h"
 #include "tools/tools.h"
@@ -39,6 +40,7 @@ void ReplaceInPaths() {
   DosFile paths;
   OpenFileOrDie(paths, SystemPath + "filepath.ezy", OpenMode::ReadWriteDenyNone, FilePathRecord::size);
   OutputReport report;
+  MadeRevisionLines lines(report);
   RecordBlocks<FilePathRecord> blocks(paths);
   while (blocks.Next()) {
     for (uint32_t i = 0; i < blocks.Count(); ++i) {
@@ -46,17 +48,22 @@ void ReplaceInPaths() {
       const FilePathRecord& seen = blocks[i];
       report.Progress(7, "SEARCHING IN PATH-ENTRY #" + ZeroFillExact(int32_t(index + 1), 5));
       if (!ReplacedPath(seen.pathText(), search, replacement)) continue;
+      // The text it becomes follows from the path text as seen, which the revision must still find.
       ShortString changed;
-      const bool replaced =
-          ReviseField(paths, index, seen, FilePathRecord::PathTextAt, PathCapacity + 1, [&](FilePathRecord& r) {
+      Revision* made = lines.Expect("changed ", UpperCase(*ReplacedPath(seen.pathText(), search, replacement)));
+      ReviseField(
+          paths, index, seen, FilePathRecord::PathTextAt, PathCapacity + 1,
+          [&](FilePathRecord& r) {
             changed = *ReplacedPath(r.pathText(), search, replacement);
             r.setPathText(changed);
             return true;
-          });
-      if (replaced) report.Line("changed ", UpperCase(changed));
+          },
+          made);
     }
+    lines.ListDecided();
   }
   CloseFile(paths);
+  lines.Finish();
   report.Draw();
   DrawPaneLines(Panes[1]);
 }

@@ -14,12 +14,17 @@
 // not qualify. Of the changed copy only bytes [at, at + length) count: they
 // are written on condition that the file still holds the seen bytes there
 // (ReviseBytes). Returns false when revise did, or when the bytes are no
-// longer those seen.
+// longer those seen. `outcome`, when given, gets what became of the change
+// once it is made (ReviseBytes), Changed when revise returned false.
 template <typename Record, typename Revise>
-bool ReviseField(DosFile& f, uint64_t index, const Record& seen, size_t at, size_t length, Revise revise) {
+bool ReviseField(DosFile& f, uint64_t index, const Record& seen, size_t at, size_t length, Revise revise,
+                 Revision* outcome = nullptr) {
   Record changed = seen;
-  if (!revise(changed)) return false;
-  return ReviseBytes(f, index * Record::size + at, seen.data() + at, changed.data() + at, length);
+  if (!revise(changed)) {
+    if (outcome) *outcome = Revision::Changed;
+    return false;
+  }
+  return ReviseBytes(f, index * Record::size + at, seen.data() + at, changed.data() + at, length, outcome);
 }
 
 // Reads record `index` of f afresh and hands the copy to revise, which

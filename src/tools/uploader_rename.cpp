@@ -17,6 +17,7 @@
 #include "screen/screen_ops.h"
 #include "dos/text_helpers.h"
 #include "bbsdata/installation.h"
+#include "tools/made_revision_lines.h"
 #include "tools/output_window.h"
 #include "tools/record_revision.h"
 #include "tools/tools.h"
@@ -31,7 +32,7 @@ uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') 
 
 // Renames in one area's header file, when the area has one.
 void RenameInArea(uint16_t area, const ShortString& from, const ShortString& to,
-                  std::vector<FileHeaderRecord>& block, OutputReport& report) {
+                  std::vector<FileHeaderRecord>& block, MadeRevisionLines& lines) {
   const ShortString name = FileListFileName(area, 1);
   DosFile headers;
   // Opening is the existence test: a file that is not there is skipped, one
@@ -47,13 +48,15 @@ void RenameInArea(uint16_t area, const ShortString& from, const ShortString& to,
       // Most names differ in length already (a length byte past the field counts as its capacity).
       const size_t length = std::min<size_t>(seen.Byte(UploaderOffset), UploaderCapacity);
       if (length != from.size() || !UploaderMatches(seen.data(), from)) continue;
-      const bool renamed = ReviseField(headers, blocks.Index(i), seen, UploaderOffset, UploaderCapacity + 1,
-                                       [&](FileHeaderRecord& r) {
-                                         r.setUploader(to);
-                                         return true;
-                                       });
-      if (renamed) report.Line("changed ", UpperCase(seen.fileName()));
+      ReviseField(
+          headers, blocks.Index(i), seen, UploaderOffset, UploaderCapacity + 1,
+          [&](FileHeaderRecord& r) {
+            r.setUploader(to);
+            return true;
+          },
+          lines.Expect("changed ", UpperCase(seen.fileName())));
     }
+    lines.ListDecided();
   }
   CloseFile(headers);
 }
@@ -83,16 +86,18 @@ void RenameUploader() {
   // One block for every file list: a pass over thousands takes its memory once.
   std::vector<FileHeaderRecord> headerBlock(DefaultRecordBlockBytes / FileHeaderRecord::size);
   OutputReport report;
+  MadeRevisionLines lines(report);
   RecordBlocks<FileAreaRecord> blocks(areas);
   while (blocks.Next()) {
     for (uint32_t i = 0; i < blocks.Count(); ++i) {
       const uint64_t area = blocks.Index(i) + 1;
       report.Progress(7, "UPLOADER ALTERING IN AREA #" + ZeroFillExact(int32_t(area), 5));
       if (blocks[i].areaName().empty()) continue;
-      RenameInArea(uint16_t(area), from, to, headerBlock, report);
+      RenameInArea(uint16_t(area), from, to, headerBlock, lines);
     }
   }
   CloseFile(areas);
+  lines.Finish();
   report.Draw();
   DrawPaneLines(Panes[1]);
 }

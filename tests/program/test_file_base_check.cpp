@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,7 +95,9 @@ std::string Differences(const Snapshot& want, const Snapshot& got) {
 }
 
 class FileBaseCheckTest : public ManagerRun {
- protected:
+ public:
+  // Public, for the helpers outside the fixture.
+  using ManagerRun::Host;
   std::vector<SamplePlantedFinding> planted;
   // The two unreadable files added to the sample's plantings.
   static constexpr int UnreadableListArea = 15, UnreadableTextArea = 19;
@@ -807,3 +810,193 @@ TEST_F(FileBaseCheckTest, CommandSaysWhatItWaitsFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files of the first `count` entries of area 19 taken off the disk: as
+// many MISSING findings. Returns how many there were.
+size_t TakeFilesOfArea19(FileBaseCheckTest& t, int count) {
+  const std::string path19 = ReadHostFile(t.Host("FILEPATH.EZY")).substr(18 * 256, 256);
+  std::string host = path19.substr(3, uint8_t(path19[0]) - 2);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  size_t taken = 0;
+  for (int e = 0; e < count; ++e) {
+    const FileHeaderRecord r = t.Header(19, e);
+    if (r.pathNumber() == 19 && !r.deleted() && fs::remove(host + r.fileName())) ++taken;
+  }
+  return taken;
+}
+
+// The number before `word` in the line of `text` that holds `about`.
+int CountIn(const std::string& text, const std::string& about, const std::string& word) {
+  const size_t line = text.find(about);
+  if (line == std::string::npos) return -1;
+  const size_t end = text.find('\n', line);
+  const std::string l = text.substr(line, end - line);
+  const size_t at = l.find(" " + word);
+  if (at == std::string::npos) return 0;
+  size_t from = l.rfind(' ', at - 1);
+  return std::atoi(l.substr(from + 1, at - from - 1).c_str());
+}
+
+}  // namespace
+
+// Two nightly runs started together on the same base: one writes at a time,
+// the later one works on what the earlier left (its entries already so), the
+// counts add up to the entries, U undoes only the newer run's changes, and
+// both undone give back every byte.
+TEST_F(FileBaseCheckTest, TwoFixingRunsAtOnceAddUpAndUndoApart) {
+  const size_t missing = TakeFilesOfArea19(*this, 12) + 1;
+  ASSERT_GT(missing, 3u);
+  const Snapshot before = Take(dir);
+  // The test holds the lock until both runs wait for it.
+  SetJournalInstallation(dir);
+  MakeHostDirs(JournalDirectory());
+  chmod(JournalDirectory().c_str(), 0700);
+  const int lock = open((JournalDirectory() + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const std::string base = MakeTempDir();
+  const std::string runs[2] = {"check --mark-offline", "check --mark-offline --fix-sizes"};
+  std::vector<pid_t> children;
+  for (int i = 0; i < 2; ++i) {
+    const std::string cmd = "env EZY=" + dir + " " + BuildDir() + "/vardo " + runs[i] + " >/dev/null 2>" + base +
+                            "/err" + std::to_string(i);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    children.push_back(pid);
+  }
+  for (int i = 0; i < 2; ++i)
+    for (int tries = 0; tries < 300; ++tries) {
+      if (ReadHostFile(base + "/err" + std::to_string(i)).find("waiting for another VARDO") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  close(lock);
+  std::string err[2];
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    waitpid(children[size_t(i)], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    err[i] = ReadHostFile(base + "/err" + std::to_string(i));
+    EXPECT_NE(err[i].find("vardo check: waiting for another VARDO: "), std::string::npos) << err[i];
+  }
+  RemoveTree(base);
+  const std::string marking = "MARK " + std::to_string(missing) + " MISSING FILES OFFLINE: ";
+  const int changed[2] = {CountIn(err[0], marking, "changed"), CountIn(err[1], marking, "changed")};
+  const int already[2] = {CountIn(err[0], marking, "already so"), CountIn(err[1], marking, "already so")};
+  EXPECT_EQ(changed[0] + changed[1], int(missing)) << err[0] << err[1];
+  EXPECT_EQ(already[0] + already[1], int(missing)) << err[0] << err[1];
+
+  StartProgramOn(dir, false, BuildDir());
+  const std::vector<JournalOperation> journal = ListJournal();
+  // The run that found every entry marked and no size to set changed nothing and left no entry.
+  const bool fixingRunFirst = changed[1] == int(missing);
+  ASSERT_EQ(journal.size(), fixingRunFirst ? 1u : 2u);
+  JournalOperation op;
+  ASSERT_TRUE(NewestUndoable(op));
+  UndoOperation(op);
+  if (!fixingRunFirst) {
+    // Only the sizes go back: the offline bits are the older run's.
+    const std::string after = Check({}).out;
+    EXPECT_NE(after.find("SIZE\t"), std::string::npos) << after;
+    EXPECT_EQ(after.find("MISSING\t"), std::string::npos) << after;
+    ASSERT_TRUE(NewestUndoable(op));
+    UndoOperation(op);
+  }
+  EXPECT_FALSE(NewestUndoable(op));
+  EXPECT_EQ(Differences(before, Take(dir)), "") << "both undone give every byte back";
+}
+
+// A fix writes a few bytes of journal per entry it changes, not its record.
+TEST_F(FileBaseCheckTest, AFixJournalsAFewBytesPerChangedEntry) {
+  const size_t missing = TakeFilesOfArea19(*this, 12) + 1;
+  const Outcome o = Check({"--mark-offline"});
+  EXPECT_NE(o.err.find(std::to_string(missing) + " changed"), std::string::npos) << o.err;
+  StartProgramOn(dir, false, BuildDir());
+  JournalOperation op;
+  ASSERT_TRUE(NewestUndoable(op));
+  uint64_t bytes = 0;
+  for (const auto& e : fs::directory_iterator(JournalDirectory()))
+    if (e.path().filename().string().rfind(std::to_string(op.sequence).insert(0, 16 - std::to_string(op.sequence).size(), '0'), 0) == 0)
+      bytes += fs::file_size(e.path());
+  const uint64_t head = 4096;  // magic, count, the title and installation of the Begin record, the file's name
+  EXPECT_LE(bytes, head + 40 * missing) << bytes << " bytes for " << missing << " entries";
+}
+
+// A write that fails in the middle of a fix (a full disk, a failing one) is
+// refused: exit 2, the reason on standard error, every byte as before, no
+// interrupted entry; when the roll-back cannot write either, it says so and
+// the next start finishes it.
+TEST_F(FileBaseCheckTest, AWriteFailureInAFixIsRefusedAndRolledBack) {
+  ASSERT_GT(TakeFilesOfArea19(*this, 12), 3u);
+  const std::string pristine = dir + ".pristine";
+  RemoveTree(pristine);
+  CopyTree(dir, pristine);
+  // The command as Check runs it, with the failure point armed after the reset.
+  auto checkArmed = [&](const std::function<void()>& arm) {
+    ResetGlobalState();
+    setenv("EZY", dir.c_str(), 1);
+    arm();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Outcome o;
+    o.status = RunCheckCommand({"--mark-offline", "--fix-sizes"}, out, err);
+    std::rewind(err);
+    for (int c; (c = std::fgetc(err)) != EOF;) o.err.push_back(char(c));
+    std::fclose(out);
+    std::fclose(err);
+    return o;
+  };
+  checkArmed([] { CountFileOps(); });
+  const uint64_t writes = FileOpCount(FileOp::Write);
+  ASSERT_GT(writes, 0u);
+  int interrupted = 0;
+  for (bool rollBackFails : {false, true})
+    for (uint64_t n = 1; n <= writes; ++n) {
+      SCOPED_TRACE(std::string(rollBackFails ? "roll-back failing too, " : "") + "write " + std::to_string(n) +
+                   " of " + std::to_string(writes));
+      RemoveTree(dir);
+      CopyTree(pristine, dir);
+      SetJournalInstallation(dir);
+      RemoveTree(JournalDirectory());
+      const Snapshot before = Take(dir);
+      const Outcome o = checkArmed([&] { ArmFileFault({FileOp::Write, n, 0, true, rollBackFails}); });
+      ResetFaultInjection();
+      EXPECT_EQ(o.status, 2);
+      EXPECT_NE(o.err.find("cannot write "), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find("(No space left on device)"), std::string::npos) << o.err;
+      StartProgramOn(dir, false, BuildDir());
+      JournalOperation op;
+      if (NewestInterrupted(op)) {
+        EXPECT_TRUE(rollBackFails);
+        EXPECT_NE(o.err.find(RollBackUnfinished), std::string::npos) << o.err;
+        UndoOperation(op);
+        ++interrupted;
+      } else {
+        EXPECT_NE(o.err.find("nothing changed"), std::string::npos) << o.err;
+      }
+      EXPECT_EQ(Differences(before, Take(dir)), "");
+    }
+  EXPECT_GT(interrupted, 0) << "a roll-back that could not write was met";
+  RemoveTree(pristine);
+}
+
+// A file over 2 GB cannot have its size in the size field: the fix says so
+// and leaves it, instead of taking it for an entry changed since the check.
+TEST_F(FileBaseCheckTest, AFileOver2GBIsSaidToBeTooLargeForTheSizeField) {
+  const SamplePlantedFinding& p = PlantedOf(SampleFindingKind::Size);
+  const std::string path = ReadHostFile(Host("FILEPATH.EZY")).substr(size_t(Header(p.area, p.entry).pathNumber() - 1) * 256, 256);
+  std::string host = path.substr(3, uint8_t(path[0]) - 2);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  ASSERT_EQ(truncate((host + p.file).c_str(), off_t(3) << 30), 0);
+  const Snapshot before = Take(dir);
+  const Outcome o = Check({"--fix-sizes"});
+  EXPECT_NE(o.err.find("SET 1 SIZE AS ON DISK: 0 changed, 1 over 2 GB, which the size field cannot hold, left alone"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("changed since the check"), std::string::npos) << o.err;
+  EXPECT_EQ(Differences(before, Take(dir)), "");
+}

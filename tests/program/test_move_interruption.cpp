@@ -1,7 +1,8 @@
-// Every multi-step move stopped by an I/O error at each of its writes (and
-// each of its deletions) in turn: the program ends with the run-time error
-// and the files stand between two consecutive steps of the move, never in
-// any other state. Also the failures the path renumbering must not skip.
+// Every multi-step move stopped by a failure at each of its writes in turn
+// (refused and rolled back) and each of its deletions (the program ends with
+// the run-time error and the files stand between two consecutive steps of
+// the move, never in any other state). Also the failures the path
+// renumbering must not skip.
 #include <sys/stat.h>
 
 #include <functional>
@@ -11,6 +12,8 @@
 #include "interruption_states.h"
 #include "move_model.h"
 #include "dos/fault_injection.h"
+#include "dos/text_helpers.h"
+#include "journal/undo_journal.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -71,17 +74,57 @@ std::vector<MoveRun> Runs() {
   };
 }
 
-TEST_F(MoveInterruptionTest, AWriteErrorAtEachWriteLeavesAStatedState) {
+// A write that fails inside a move (a failing disk, a full one) refuses it:
+// what it changed is rolled back at once, every byte as before, the status
+// area says what failed and that nothing changed, and the program goes on.
+// When the roll-back cannot write either (the failure stays from then on),
+// the entry stays interrupted and the next start finishes it.
+TEST_F(MoveInterruptionTest, AWriteFailureAtEachWriteIsRefusedAndRolledBack) {
+  const struct {
+    const char* name;
+    int error;
+    bool shortCount;
+    const char* reason;
+  } faults[] = {{"failing disk", 101, false, "(Input/output error)"},
+                {"full disk", 0, true, "(No space left on device)"}};
   for (const MoveRun& run : Runs()) {
     SCOPED_TRACE(run.name);
-    FailEach(run, FileOp::Write, 101, false);
-  }
-}
-
-TEST_F(MoveInterruptionTest, AFullDiskAtEachWriteIsError101AndLeavesAStatedState) {
-  for (const MoveRun& run : Runs()) {
-    SCOPED_TRACE(run.name);
-    FailEach(run, FileOp::Write, 0, true);
+    Install();
+    StartProgram();
+    CountFileOps();
+    ASSERT_EQ(RunStarted(run.keys), 0);
+    const uint64_t count = FileOpCount(FileOp::Write);
+    ResetGlobalState();
+    ASSERT_GT(count, 0u);
+    for (const auto& f : faults)
+      for (bool rollBackFails : {false, true})
+        for (uint64_t n = 1; n <= count; ++n) {
+          SCOPED_TRACE(std::string(f.name) + (rollBackFails ? ", roll-back failing too" : "") + ", write " +
+                       std::to_string(n) + " of " + std::to_string(count));
+          Install();
+          StartProgram();
+          ArmFileFault({FileOp::Write, n, f.error, f.shortCount, rollBackFails});
+          std::string said;
+          OnKeyScriptDry([&] {
+            // The rows wrap at a blank: joined with one, they read as one text.
+            for (int row = 4; row <= 7; ++row) said += TrimRight(Text(20, row, 57)) + " ";
+          });
+          EXPECT_EQ(RunStarted(run.keys), 0);
+          ResetFaultInjection();
+          EXPECT_NE(said.find("cannot write "), std::string::npos) << said;
+          EXPECT_NE(said.find(f.reason), std::string::npos) << said;
+          JournalOperation op;
+          if (NewestInterrupted(op)) {
+            ASSERT_TRUE(rollBackFails);
+            EXPECT_NE(said.find(RollBackUnfinished), std::string::npos) << said;
+            UndoOperation(op);
+          } else {
+            EXPECT_NE(said.find("NOTHING CHANGED"), std::string::npos) << said;
+          }
+          EXPECT_EQ(SnapshotDifference(before, TakeSnapshot(dir)), "");
+          EXPECT_FALSE(NewestInterrupted(op));
+          ResetGlobalState();
+        }
   }
 }
 

@@ -5,6 +5,8 @@
 // or modem file that cannot be opened), or, where it handles the failure,
 // carries on to the end; and the files stand in one of the states the
 // operation passes through, for one-write operations as before or as after.
+// Journaled, as the program runs them, a write or truncation that fails is
+// a refused operation instead: rolled back at once, every byte as before.
 // The writes and deletions of the multi-step file-base moves are failed in
 // test_move_interruption.cpp; here they get the other kinds.
 #include <cctype>
@@ -20,6 +22,7 @@
 #include "managers/journaled_operation.h"
 #include "dos/fault_injection.h"
 #include "dos/text_helpers.h"
+#include "journal/undo_journal.h"
 #include "tools/tools.h"
 #include "transfer_fixture.h"
 
@@ -108,6 +111,9 @@ class WriteFaultTest : public TransferTest {
   void Reinstall() {
     RemoveTree(dir);
     CopyTree(pristine, dir);
+    // Entries that earlier faults left interrupted go with them.
+    SetJournalInstallation(dir);
+    RemoveTree(JournalDirectory());
   }
   void TearDown() override {
     TransferTest::TearDown();
@@ -140,7 +146,8 @@ class WriteFaultTest : public TransferTest {
 
   // Journaled, as the managers and the tools run them: a run-time error
   // leaves the files as without the journal (the entry stays for the next
-  // start to roll back), and the journal's own work must not change that.
+  // start to roll back), and the journal's own work must not change that;
+  // a failed write is refused and rolled back, with nothing left to offer.
   void Sweep(const WriteOperation& w, uint64_t& injected, bool journaled) {
     SCOPED_TRACE(w.name);
     Install();
@@ -175,7 +182,12 @@ class WriteFaultTest : public TransferTest {
         ++injected;
         EXPECT_TRUE(FileFaultStruck());
         const FileSnapshot actual = TakeSnapshot(dir);
-        if (code == 0) {
+        if (journaled && (f.op == FileOp::Write || f.op == FileOp::Truncate)) {
+          EXPECT_LE(code, 0) << named;
+          EXPECT_EQ(SnapshotDifference(before, actual), "") << "refused at " << FileFaultName();
+          JournalOperation left;
+          EXPECT_FALSE(NewestInterrupted(left)) << left.title;
+        } else if (code == 0) {
           // A failure the program handles: it carries on to the very end.
           EXPECT_EQ(SnapshotDifference(after, actual), "") << "handled " << FileFaultName();
         } else {

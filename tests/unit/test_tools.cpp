@@ -17,6 +17,9 @@
 #include "dos/text_helpers.h"
 #include "startup/global_state.h"
 #include "test_support.h"
+#include "journal/journal_change_hook.h"
+#include "journal/undo_journal.h"
+#include "tools/made_revision_lines.h"
 #include "tools/output_window.h"
 #include "tools/record_revision.h"
 #include "tools/tools.h"
@@ -255,3 +258,52 @@ TEST(UploaderMatches, ComparesTheWholeUpperCasedNameWithinItsCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+class MadeLines : public RecordRevision {
+ protected:
+  void SetUp() override {
+    RecordRevision::SetUp();
+    ResetGlobalState();
+    Panes[1].column = 42;
+    SetJournalInstallation(dir);
+  }
+  void TearDown() override {
+    ResetGlobalState();
+    RemoveTree(JournalDirectory());
+    RecordRevision::TearDown();
+  }
+};
+
+}  // namespace
+
+// A bulk tool lists a record as changed only once its revision was made,
+// and not at all when a node changed the record before the batch got to it.
+TEST_F(MadeLines, ARecordIsListedOnlyOnceItsRevisionWasMade) {
+  static std::string file;
+  file = host;
+  BeginOperation("REVISE TWO");
+  OutputReport report;
+  MadeRevisionLines lines(report);
+  const std::string seen[2] = {std::string(16, 'a'), std::string(16, 'b')};
+  const std::string now[2] = {std::string(16, 'A'), std::string(16, 'B')};
+  for (uint64_t r = 0; r < 2; ++r)
+    ReviseBytes(f, r * 16, seen[r].data(), now[r].data(), 16, lines.Expect("changed REC", std::to_string(r)));
+  lines.ListDecided();
+  report.Draw();
+  EXPECT_EQ(Row(20, 42, 79), std::string(38, ' ')) << "nothing is made yet";
+  // Before the batch makes its first revision, a node writes record 1.
+  JournalChangeHook = [] {
+    std::string bytes = ReadHostFile(file);
+    bytes.replace(16, 16, std::string(16, 'N'));
+    WriteHostFile(file, bytes);
+    JournalChangeHook = nullptr;
+  };
+  lines.Finish();
+  report.Draw();
+  EndOperation();
+  EXPECT_EQ(Row(20, 42, 79), PadRight("changed REC0", 38));
+  EXPECT_EQ(Row(19, 42, 79), std::string(38, ' '));
+  EXPECT_EQ(ReadHostFile(host).substr(0, 32), std::string(16, 'A') + std::string(16, 'N'));
+}

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "dos/read_only_mode.h"
 #include "journal/journal_change_hook.h"
 #include "journal/undo_journal.h"
+#include "journal/write_capture.h"
 #include "startup/global_state.h"
 #include "test_support.h"
 
@@ -753,10 +755,17 @@ TEST_F(UndoJournalTest, UndoNeverFollowsASymbolicLink) {
 // An operation that ended before its first change (a missing description
 // file, a hang-up in the editor, a kill) has nothing to roll back: its entry
 // goes, or is never offered.
+// The journal's directory holds no entry (its lock file stays for good).
+bool NoEntries() {
+  for (const auto& e : std::filesystem::directory_iterator(JournalDirectory()))
+    if (e.path().filename() != "lock") return false;
+  return true;
+}
+
 TEST_F(UndoJournalTest, AnOperationWithoutAChangeLeavesNoEntryToOffer) {
   BeginOperation("EDIT PROTOCOL #1");
   AbandonOperation();
-  EXPECT_TRUE(std::filesystem::is_empty(JournalDirectory()));
+  EXPECT_TRUE(NoEntries());
   pid_t pid = fork();
   if (pid == 0) {
     BeginOperation("EDIT PROTOCOL #1");
@@ -765,11 +774,11 @@ TEST_F(UndoJournalTest, AnOperationWithoutAChangeLeavesNoEntryToOffer) {
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
-  ASSERT_FALSE(std::filesystem::is_empty(JournalDirectory()));
+  ASSERT_FALSE(NoEntries());
   JournalOperation op;
   EXPECT_FALSE(NewestInterrupted(op));
   EXPECT_FALSE(NewestUndoable(op));
-  EXPECT_TRUE(std::filesystem::is_empty(JournalDirectory()));
+  EXPECT_TRUE(NoEntries());
 }
 
 // An entry cut short or damaged in its middle: the undo puts back what it
@@ -864,3 +873,156 @@ TEST(ReadOnlySwitch, CommandLineOrEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child that holds an operation of its own until the parent writes a byte
+// to `go`; it tells the parent through `ready` once it holds it.
+pid_t HoldOperationInChild(UndoJournalTest& t, const std::string& title, int ready, int go) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  BeginOperation(title);
+  t.WriteAt("FILES.EZY", 128, 0, std::string(128, 'C'));
+  char byte = 1;
+  if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) _exit(3);
+  EndOperation();
+  _exit(0);
+}
+
+}  // namespace
+
+// One writer at a time: a second one waits for the first, says for whom,
+// gives up with nothing changed when told to, and once it has the lock
+// works after the first (its entry the newer one). Reading never waits.
+TEST_F(UndoJournalTest, ASecondWriterWaitsForTheFirstAndSaysForWhom) {
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t pid = HoldOperationInChild(*this, "MARK 1234 MISSING FILES OFFLINE", ready[1], go[0]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const std::string holder = "waiting for another VARDO: MARK 1234 MISSING FILES OFFLINE, process " +
+                             std::to_string(pid);
+  EXPECT_EQ(ListJournal().size(), 1u);
+
+  std::vector<std::string> told;
+  SetInstallationLockWait([&](const std::string& why, bool) {
+    told.push_back(why);
+    return false;
+  });
+  try {
+    BeginOperation("SECOND");
+    ADD_FAILURE() << "not refused";
+  } catch (const OperationRefused& e) {
+    EXPECT_EQ(std::string(e.what()), "gave up " + holder);
+  }
+  EXPECT_EQ(told, std::vector<std::string>{holder});
+  EXPECT_FALSE(OperationActive());
+
+  told.clear();
+  SetInstallationLockWait([&](const std::string& why, bool first) {
+    told.push_back(why);
+    if (first && write(go[1], &byte, 1) != 1) return false;
+    return true;
+  });
+  Journaled("SECOND", [&] { WriteAt("FILES.EZY", 128, 1, std::string(128, 'S')); });
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front(), holder);
+  EXPECT_EQ(told.back(), "");
+  const std::vector<JournalOperation> all = ListJournal();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].title, "MARK 1234 MISSING FILES OFFLINE");
+  EXPECT_EQ(all[1].title, "SECOND");
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// On disk before done, for a bulk repair and for its undo: the journal
+// synced before the first change, every changed file flushed after the
+// last one, the directories of created files synced, and only then done.
+TEST_F(UndoJournalTest, TheJournalIsSyncedBeforeTheChangesAndTheFilesBeforeDone) {
+  static std::vector<std::string> events;
+  JournalChangeHook = [] { events.push_back("change"); };
+  JournalStepHook = [](JournalStep step, const std::string& path) {
+    const char* names[] = {"journal", "data ", "directory ", "done"};
+    events.push_back(names[int(step)] + (step == JournalStep::DataSynced || step == JournalStep::DirectorySynced
+                                              ? path.substr(path.rfind('/') + 1)
+                                              : std::string()));
+  };
+  // What the events must show: the journal synced before the first change,
+  // each of `files` flushed after the last change, then done at the end.
+  auto expectOrder = [](const std::vector<std::string>& files) {
+    const auto at = [](const std::string& what) {
+      return size_t(std::find(events.begin(), events.end(), what) - events.begin());
+    };
+    const size_t firstChange = at("change");
+    const size_t lastChange = size_t(std::find(events.rbegin(), events.rend(), "change").base() - events.begin()) - 1;
+    ASSERT_LT(firstChange, events.size());
+    EXPECT_LT(at("journal"), firstChange);
+    for (const std::string& f : files) {
+      EXPECT_GT(at("data " + f), lastChange) << f;
+      EXPECT_LT(at("data " + f), at("done")) << f;
+    }
+    EXPECT_EQ(events.back(), "done");
+  };
+  Journaled("REPAIR", [&] {
+    DosFile f;
+    ASSERT_EQ(OpenFile(f, Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128), 0);
+    for (uint64_t r = 0; r < 4; ++r) {
+      const std::string seen(128, 'a'), changed = "R" + std::string(127, 'a');
+      ReviseBytes(f, r * 128, seen.data(), changed.data(), 128);
+    }
+    CloseFile(f);
+    CopyFile("AREA1\\FLH00003.BBS", "AREA1\\FLH00009.BBS");
+  });
+  expectOrder({"FILES.EZY", "FLH00009.BBS"});
+  EXPECT_NE(std::find(events.begin(), events.end(), "directory AREA1"), events.end());
+  events.clear();
+  UndoNewest();
+  expectOrder({"FILES.EZY"});
+  JournalChangeHook = nullptr;
+  JournalStepHook = nullptr;
+}
+
+// A batch whose revision a node had made already (the same new bytes) says
+// so in the journal at once: killed right after the batch, before anything
+// else is synced, the roll-back leaves the node's bytes.
+TEST_F(UndoJournalTest, AKillAfterABatchLeavesTheNodesOwnWriteOfTheSameBytes) {
+  const std::string files = dir + "/FILES.EZY";
+  const std::string before = ReadHostFile(files), revised = "R" + std::string(127, 'a');
+  const pid_t pid = fork();
+  if (pid == 0) {
+    static std::string path;
+    static int calls;
+    path = files;
+    calls = 0;
+    JournalChangeHook = [] {
+      // Before the first revision is made, a node writes the second's new bytes itself.
+      if (++calls == 1) {
+        std::string now = ReadHostFile(path);
+        now.replace(128, 1, "R");
+        WriteHostFile(path, now);
+      }
+    };
+    BeginOperation("REVISE TWO");
+    DosFile f;
+    if (OpenFile(f, Dos("FILES.EZY"), OpenMode::ReadWriteDenyNone, 128) != 0) _exit(3);
+    const std::string seen(128, 'a');
+    for (uint64_t r = 0; r < 2; ++r) ReviseBytes(f, r * 128, seen.data(), revised.data(), 128);
+    JournalMakeRevisions();
+    // Killed before the operation syncs its journal again (a long read of the next file).
+    raise(SIGKILL);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  JournalOperation op;
+  ASSERT_TRUE(NewestInterrupted(op));
+  UndoOperation(op);
+  std::string expected = before;
+  expected.replace(128, 128, revised);
+  EXPECT_EQ(ReadHostFile(files), expected);
+}
