@@ -10,6 +10,7 @@
 #include "terminal/keyboard.h"
 #include "terminal/terminal.h"
 #include "sample_writer.h"
+#include "startup/exit_lines.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
 

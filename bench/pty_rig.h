@@ -50,6 +50,7 @@ struct Rig {
     setenv("EZY", dir.c_str(), 1);
     setenv("PLOVER", "1", 1);
     setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);  // the glyphs as a UTF-8 terminal gets them
     master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
     slave = open(ptsname(master), O_RDWR | O_NOCTTY);

@@ -1,10 +1,13 @@
 // The CP437 output path on a pseudo-terminal: arbitrary video memory and
 // cursor states presented through the terminal session to the terminals
-// VARDO supports. Promises checked: nothing reaches the terminal but glyphs
-// and the terminal controls curses sends (no cell byte below 0x20, no 0x7F or
-// ESC, no C1 control, no broken UTF-8); every cell shows the glyph of its
-// byte; the cursor is where the program put it; and the exit lines printed on
-// the normal screen are glyphs only.
+// VARDO supports, in a UTF-8 locale and in the C locale. Promises checked:
+// nothing reaches the terminal but glyphs and the terminal controls curses
+// sends (no cell byte below 0x20, no 0x7F or ESC, no C1 control, no broken
+// UTF-8; in the C locale no byte above 127 at all); every cell shows the
+// glyph of its byte (in the C locale: printable ASCII as itself, a line or
+// corner as a line drawn or an ASCII line, anything else as printable ASCII
+// or a shade); the cursor is where the program put it; and the exit lines
+// printed on the normal screen are glyphs only, in either locale.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +28,7 @@
 
 #include "fuzz_check.h"
 #include "terminal/cp437.h"
+#include "terminal/glyph_set.h"
 #include "terminal/terminal.h"
 #include "terminal/video.h"
 #include "terminal_emulator.h"
@@ -140,12 +144,26 @@ struct Run {
   Size size{25, 80};
   uint8_t video[VideoBytes];
   std::string lastOut;
+  bool utf8 = true;
 
   void Take(const std::string& what) {
     std::string out = ReadUpToMarker(pty, *terminal);
     lastOut = out;
     if (std::getenv("VARDO_FUZZ_DUMP")) std::fprintf(stderr, "%s: %s\n", what.c_str(), Escaped(out).c_str());
+    if (!utf8 && problem.empty())
+      for (char c : out)
+        if (uint8_t(c) > 127) problem = what + ": a byte above 127 in the C locale\n  in " + Escaped(out);
     if (problem.empty() && !screen.Feed(out)) problem = what + ": " + screen.Problem() + "\n  in " + Escaped(out);
+  }
+
+  // Whether the cell of byte ch shows what it must.
+  bool Shows(uint8_t ch, char32_t shown) const {
+    if (utf8) return shown == Cp437Glyph[ch];
+    if (ch >= 0x20 && ch < 0x7F) return shown == ch;
+    const bool ascii = shown >= 0x20 && shown < 0x7F;
+    if (ch >= 0xB3 && ch <= 0xDA)  // lines, corners, tees, crosses
+      return (shown >= 0x2500 && shown <= 0x257F) || (ascii && std::strchr("+-=|", int(shown)));
+    return ascii || shown == 0x2588 || shown == 0x2591 || shown == 0x2592;
   }
 
   void Compare(int curX, int curY, bool visible) {
@@ -153,7 +171,7 @@ struct Run {
     for (int y = 0; y < ScreenRows; ++y)
       for (int x = 0; x < ScreenCols; ++x) {
         uint8_t ch = video[(y * ScreenCols + x) * 2];
-        if (screen.At(y, x) != Cp437Glyph[ch]) {
+        if (!Shows(ch, screen.At(y, x))) {
           problem = "cell (" + std::to_string(x + 1) + "," + std::to_string(y + 1) + ") of byte " +
                     std::to_string(ch) + " shows U+" + std::to_string(unsigned(screen.At(y, x))) +
                     "\n  after " + Escaped(lastOut);
@@ -171,7 +189,9 @@ struct Run {
 void CheckExitLine(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
   TerminalEmulator normal(25, 80);
-  FUZZ_CHECK(normal.Feed(Cp437ToUtf8(line)), "the exit line " + Escaped(line) + ": " + normal.Problem());
+  FUZZ_CHECK(normal.Feed(Cp437ForLocale(line, true)), "the exit line " + Escaped(line) + ": " + normal.Problem());
+  const std::string ascii = Cp437ForLocale(line, false);
+  for (char c : ascii) FUZZ_CHECK(uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F, "the exit line " + Escaped(line) + " in ASCII");
 }
 
 }  // namespace
@@ -183,7 +203,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// Input: terminal, size, then events: cells (count, then position, byte,
+// Input: terminal (bit 6 the C locale), size, then events: cells (count, then position, byte,
 // attribute each), a run of one cell, a present (cursor column, row,
 // visibility), a resize; ends with a present. A first byte of 0xFF instead
 // checks the exit-line path on the rest.
@@ -202,6 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fcntl(run.pty.master, F_SETFL, O_NONBLOCK);
   run.terminal = std::make_unique<TerminalSide>(run.pty.master);
   setenv("TERM", term, 1);
+  run.utf8 = (data[0] & 0x40) == 0;
+  setenv("LC_ALL", run.utf8 ? "C.UTF-8" : "C", 1);
   for (int i = 0; i < VideoBytes; i += 2) {
     run.video[i] = ' ';
     run.video[i + 1] = 0x07;
@@ -260,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The session's handlers stand in for the fuzzer's until it ends: report after.
   EndTerminalSession();
   run.Take("the end of the session");
-  FUZZ_CHECK(run.problem.empty(), std::string(term) + " " + std::to_string(run.size.cols) + "x" +
+  FUZZ_CHECK(run.problem.empty(), std::string(term) + (run.utf8 ? " " : " C locale ") + std::to_string(run.size.cols) + "x" +
                                       std::to_string(run.size.rows) + ": " + run.problem);
   return 0;
 }

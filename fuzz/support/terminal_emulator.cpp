@@ -72,10 +72,40 @@ void TerminalEmulator::ReverseLineFeed() {
     --row_;
 }
 
+namespace {
+// What the line-drawing set shows for the characters curses draws lines,
+// corners, tees and shades with (rxvt has the block and the board of
+// squares at E and F); 0 for the others.
+char32_t LineDrawingGlyph(char32_t c) {
+  switch (c) {
+    case ' ': return U' ';
+    case 'a': return U'\u2592';
+    case 'h': case 'F': return U'\u2591';
+    case '0': case 'E': return U'\u2588';
+    case 'j': return U'\u2518';
+    case 'k': return U'\u2510';
+    case 'l': return U'\u250C';
+    case 'm': return U'\u2514';
+    case 'n': return U'\u253C';
+    case 'q': return U'\u2500';
+    case 't': return U'\u251C';
+    case 'u': return U'\u2524';
+    case 'v': return U'\u2534';
+    case 'w': return U'\u252C';
+    case 'x': return U'\u2502';
+    default: return 0;
+  }
+}
+}  // namespace
+
 void TerminalEmulator::Print(char32_t cp) {
   if ((shiftedOut_ ? g1_ : g0_) == '0') {
-    Fail("text in the line-drawing character set: U+" + std::to_string(unsigned(cp)));
-    return;
+    const char32_t drawn = LineDrawingGlyph(cp);
+    if (!drawn) {
+      Fail("text in the line-drawing character set: U+" + std::to_string(unsigned(cp)));
+      return;
+    }
+    cp = drawn;
   }
   if (pendingWrap_) {
     col_ = 0;

@@ -1,6 +1,7 @@
 // A small terminal: enough of what curses sends to the terminals VARDO runs
 // in (cursor addressing, erasing, scrolling regions, character sets, modes)
-// to know which character each cell shows. Anything it does not know is
+// to know which character each cell shows (the line-drawing set as the
+// lines, corners, tees and shades it draws). Anything it does not know is
 // reported, so that no byte can pass unnoticed.
 #pragma once
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/cp437.h"
+#include "terminal/glyph_set.h"
 #include "startup/exit_lines.h"
 #include "dos/dos_error.h"
 #include "terminal/mouse_mode.h"
@@ -77,6 +77,8 @@ const char* const UsageBottom =
     "  VARDO_MOUSE     0: as --no-mouse\n"
     "  XDG_STATE_HOME  where the undo journal is kept, in vardo/ (default\n"
     "                  ~/.local/state/vardo/), one journal per installation\n"
+    "  LANG, LC_ALL    the screen's glyphs follow the locale: outside UTF-8, line\n"
+    "                  drawing and ASCII; set LANG=C.UTF-8 for the DOS look\n"
     "\n"
     "Keys: cursor keys, PgUp/PgDn, Home/End, Tab, Enter, Esc, Space, F1 help,\n"
     "F2 choose a list, F5 copy, F6 move, F8 erase, F10 quit, E edit. Where the\n"
@@ -121,9 +123,10 @@ std::string OwnPath(const char* argv0) {
   return path;
 }
 
-// Lines for the normal screen go out as the UTF-8 of their glyphs: file
-// names in them come from the BBS's records and must not drive the terminal.
-void PrintLine(const std::string& cp437) { std::printf("%s\n", Cp437ToUtf8(cp437).c_str()); }
+// Lines for the normal screen go out as their glyphs in the locale's
+// character set, as the screen did: file names in them come from the BBS's
+// records and must not drive the terminal.
+void PrintLine(const std::string& cp437) { std::printf("%s\n", Cp437ForLocale(cp437, LocaleIsUtf8()).c_str()); }
 
 void PrintExitLines() {
   for (const std::string& line : ExitLines()) PrintLine(line);

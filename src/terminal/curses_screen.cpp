@@ -11,14 +11,13 @@
 #include <curses.h>
 #include <term.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <optional>
 #include <string>
 
 #include "terminal/frame_writer.h"
+#include "terminal/glyph_set.h"
 #include "terminal/video.h"
 
 namespace {
@@ -95,6 +94,9 @@ TerminalCapabilities CapabilitiesOf(bool utf8) {
   c.clearScreen = Capability("clear");
   c.cursorInvisible = Capability("civis");
   c.cursorNormal = Capability("cnorm");
+  c.lineDrawing = Capability("acsc");
+  c.enterLineDrawing = Capability("smacs");
+  c.exitLineDrawing = Capability("rmacs");
   c.autoMarginOff = Capability("rmam");
   c.autoMarginOn = Capability("smam");
   c.enterInsert = Capability("smir");
@@ -185,10 +187,10 @@ const std::string Nothing;
 bool CursesStart(FILE* out, FILE* in, int rows, int cols, std::string& why) {
   const char* term = std::getenv("TERM");
   const std::string name = term ? term : "";
-  // Cells are wide characters; curses needs a locale that can encode them.
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // The glyphs follow the locale's character set, as in any curses program:
+  // a terminal set up for another one shows UTF-8 as two or three wrong
+  // characters each.
+  const bool utf8 = LocaleIsUtf8();
 
   // Asked of terminfo first: a newterm that fails leaves its memory behind,
   // and a terminal that cannot put the cursor anywhere cannot show a screen

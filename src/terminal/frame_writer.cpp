@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "terminal/cp437.h"
 #include "terminal/video.h"
 
 namespace {
@@ -13,17 +12,9 @@ namespace {
 // shorter than a cursor address.
 constexpr int BridgeMax = 4;
 
-// Stand-ins when the locale cannot carry Unicode: boxes as ASCII lines.
-char AsciiGlyph(uint8_t b) {
-  if (b >= 0x20 && b <= 0x7E) return char(b);
-  const char32_t u = Cp437Glyph[b];
-  if (u >= 0x2550 && u <= 0x256C) return (u == 0x2550) ? '=' : (u == 0x2551) ? '|' : '+';
-  if (u >= 0x2500 && u <= 0x254F) return (u == 0x2500) ? '-' : (u == 0x2502) ? '|' : '+';
-  if (u >= 0x2591 && u <= 0x2593) return '#';
-  if (u == 0x2588 || u == 0x2584 || u == 0x2580 || u == 0x258C || u == 0x2590 || u == 0x25A0) return '#';
-  if (b == 0x00 || b == 0xFF) return ' ';
-  return '?';
-}
+// Changes that take more bytes than this are weighed against a full repaint:
+// below it a full one is seldom shorter, and not worth drawing twice.
+constexpr size_t WeighAbove = 256;
 
 // DOS colours are BGR, ANSI colours RGB.
 int AnsiColour(int dos) { return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2); }
@@ -35,17 +26,9 @@ constexpr uint8_t PlainAttr = 0x07;
 
 FrameWriter::FrameWriter(TerminalCapabilities caps) : caps_(std::move(caps)) {
   for (int a = 0; a < 256; ++a) pens_[size_t(a)] = PenFor(uint8_t(a));
-  for (int b = 0; b < 256; ++b) {
-    Glyph& g = glyphs_[size_t(b)];
-    if (caps_.utf8) {
-      g.length = uint8_t(EncodeUtf8(Cp437Glyph[b], g.bytes));
-      g.blank = Cp437Glyph[b] == U' ';
-    } else {
-      g.bytes[0] = AsciiGlyph(uint8_t(b));
-      g.length = 1;
-      g.blank = g.bytes[0] == ' ';
-    }
-  }
+  const bool canSwitch = !caps_.enterLineDrawing.empty() && !caps_.exitLineDrawing.empty();
+  glyphs_ = GlyphsFor(caps_.utf8, canSwitch ? caps_.lineDrawing : "");
+  for (const TerminalGlyph& g : glyphs_) lineDrawingUsed_ = lineDrawingUsed_ || g.lineDrawing;
 }
 
 FrameWriter::Pen FrameWriter::PenFor(uint8_t attr) const {
@@ -83,6 +66,9 @@ void FrameWriter::Use(const Pen& want) {
     out_ += caps_.originalPair;
     pen_ = Pen{};
     penKnown_ = true;
+    // Most terminals' sgr0 ends the line-drawing set too; where it says so.
+    if (lineDrawingUsed_)
+      charset_ = caps_.resetAttributes.find(caps_.exitLineDrawing) != std::string::npos ? 0 : -1;
   }
   if (want.bold && !pen_.bold) out_ += caps_.bold;
   if (want.blink && !pen_.blink) out_ += caps_.blink;
@@ -100,9 +86,16 @@ void FrameWriter::MoveTo(int row, int col) {
   col_ = col;
 }
 
+void FrameWriter::Charset(bool lineDrawing) {
+  if (!lineDrawingUsed_ || charset_ == int(lineDrawing)) return;
+  out_ += lineDrawing ? caps_.enterLineDrawing : caps_.exitLineDrawing;
+  charset_ = int(lineDrawing);
+}
+
 void FrameWriter::Cell(uint8_t ch, uint8_t attr) {
   Use(pens_[attr]);
-  const Glyph& g = glyphs_[ch];
+  const TerminalGlyph& g = glyphs_[ch];
+  Charset(g.lineDrawing);
   out_.append(g.bytes, g.length);
   // Past the last column the terminal's cursor waits to wrap, or has wrapped.
   if (++col_ >= ScreenCols) row_ = col_ = -1;
@@ -134,6 +127,7 @@ void FrameWriter::LastCell(const uint8_t* lastRow) {
 void FrameWriter::PaintBeyond(int termRows, int termCols) {
   const bool lastCellScrolls = caps_.autoMargin && !caps_.eatNewlineGlitch;
   Use(PenFor(PlainAttr));
+  Charset(false);
   for (int y = 0; y < termRows; ++y) {
     const int from = y < ScreenRows ? ScreenCols : 0;
     int to = termCols;
@@ -147,9 +141,29 @@ void FrameWriter::PaintBeyond(int termRows, int termCols) {
 
 const std::string& FrameWriter::Frame(const uint8_t* video, int curX, int curY, bool cursorVisible, int termRows,
                                       int termCols) {
-  out_.clear();
   const bool full = full_;
   full_ = false;
+  const auto before = Known();
+  Render(video, curX, curY, cursorVisible, termRows, termCols, full);
+  if (!full && out_.size() > WeighAbove) {
+    // A change of most of the screen (a window opening over another) can
+    // cost more in cursor addresses than the whole screen drawn again.
+    std::string changes = std::move(out_);
+    const auto after = Known();
+    Know(before);
+    Render(video, curX, curY, cursorVisible, termRows, termCols, true);
+    if (out_.size() >= changes.size()) {
+      out_ = std::move(changes);
+      Know(after);
+    }
+  }
+  std::memcpy(shown_.data(), video, VideoBytes);
+  return out_;
+}
+
+void FrameWriter::Render(const uint8_t* video, int curX, int curY, bool cursorVisible, int termRows, int termCols,
+                         bool full) {
+  out_.clear();
   // A full frame tells the terminal everything again, the cursor's state too.
   if (full) cursorShown_ = -1;
   if (!cursorVisible && cursorShown_ != 0) {
@@ -200,7 +214,6 @@ const std::string& FrameWriter::Frame(const uint8_t* video, int curX, int curY, 
   // Where clearing leaves the terminal's own background, what lies beyond the
   // 80 x 25 cells is painted as blank usual text, as the cells' blanks are.
   if (full && !skipClearedBlanks && (termCols > ScreenCols || termRows > ScreenRows)) PaintBeyond(termRows, termCols);
-  std::memcpy(shown_.data(), video, VideoBytes);
   if (cursorVisible) {
     if (curX >= 1 && curX <= ScreenCols && curY >= 1 && curY <= ScreenRows && (row_ != curY - 1 || col_ != curX - 1))
       MoveTo(curY - 1, curX - 1);
@@ -208,8 +221,9 @@ const std::string& FrameWriter::Frame(const uint8_t* video, int curX, int curY, 
       out_ += caps_.cursorNormal;
       cursorShown_ = 1;
     }
+  } else if (caps_.cursorInvisible.empty() && (row_ != ScreenRows - 1 || col_ != ScreenCols - 1)) {
+    MoveTo(ScreenRows - 1, ScreenCols - 1);
   }
-  return out_;
 }
 
 std::string FrameWriter::Release() {
@@ -217,5 +231,8 @@ std::string FrameWriter::Release() {
   penKnown_ = false;
   cursorShown_ = -1;
   row_ = col_ = -1;
-  return caps_.resetAttributes + caps_.originalPair + caps_.cursorNormal;
+  std::string reset = caps_.resetAttributes + caps_.originalPair + caps_.cursorNormal;
+  if (lineDrawingUsed_) reset += caps_.exitLineDrawing;
+  charset_ = lineDrawingUsed_ ? 0 : -1;
+  return reset;
 }

@@ -41,9 +41,11 @@ volatile sig_atomic_t GotWinch = 0, GotTstp = 0, GotCont = 0, GotHup = 0;
 int HandlerInFd = -1, HandlerOutFd = -1, HandlerWakeFd = -1;
 struct termios HandlerTermios;
 // Two copies, so a resize can build the next while a handler reads the current.
+// The first `length` bytes restore the modes; the rest, up to `clearingLength`,
+// clear a screen that no alternate screen takes away.
 struct RestoreSequence {
   char bytes[512];
-  size_t length = 0;
+  size_t length = 0, clearingLength = 0;
 };
 RestoreSequence RestoreSeqs[2];
 volatile sig_atomic_t RestoreSeqIndex = 0;
@@ -72,13 +74,14 @@ struct Session {
 Session S;
 ScreenBackend* Active = nullptr;
 
-void AsyncRestore() {
+void AsyncRestore(bool clearing) {
   if (!RestoreArmed) return;
   RestoreArmed = 0;
   const RestoreSequence& seq = RestoreSeqs[RestoreSeqIndex];
+  const size_t length = clearing ? seq.clearingLength : seq.length;
   size_t off = 0;
-  while (off < seq.length) {
-    ssize_t n = write(HandlerOutFd, seq.bytes + off, seq.length - off);
+  while (off < length) {
+    ssize_t n = write(HandlerOutFd, seq.bytes + off, length - off);
     if (n <= 0 && errno != EINTR) break;
     if (n > 0) off += size_t(n);
   }
@@ -86,7 +89,9 @@ void AsyncRestore() {
 }
 
 void OnFatalSignal(int sig) {
-  AsyncRestore();
+  // Asked to end, the program leaves the screen as its own ways out do; a
+  // crash leaves it standing, with whatever was printed about the crash.
+  AsyncRestore(sig == SIGTERM || sig == SIGINT || sig == SIGQUIT);
   // SA_RESETHAND put the default action back; the signal is delivered again on return.
   raise(sig);
 }
@@ -177,20 +182,22 @@ void ReadSize(int& rows, int& cols) {
 
 // Everything the session changed, put back to the terminal's defaults: paste
 // and mouse modes off, the whole screen as scroll region (before leaving the
-// alternate screen, as that homes the cursor), attributes, cursor, keypad,
-// main screen.
+// alternate screen, as that homes the cursor), attributes, character set,
+// cursor, keypad, main screen.
 std::string RestoreSequenceFor(int rows) {
-  return InputModesOff() + CursesScrollRegionReset(rows) + CursesCapability("sgr0") + CursesCapability("cnorm") +
-         CursesCapability("rmkx") + CursesCapability("rmcup");
+  return InputModesOff() + CursesScrollRegionReset(rows) + CursesCapability("sgr0") + CursesCapability("rmacs") +
+         CursesCapability("cnorm") + CursesCapability("rmkx") + CursesCapability("rmcup");
 }
 
 // What a fatal signal's handler sends; kept for the terminal's current size.
 void ArmRestoreSequence(int rows) {
-  std::string seq = RestoreSequenceFor(rows);
+  const std::string seq = RestoreSequenceFor(rows);
+  const std::string clearing = seq + S.clearOnExit;
   int next = 1 - RestoreSeqIndex;
   RestoreSequence& r = RestoreSeqs[next];
-  r.length = std::min(seq.size(), sizeof r.bytes);
-  std::memcpy(r.bytes, seq.data(), r.length);
+  r.clearingLength = std::min(clearing.size(), sizeof r.bytes);
+  r.length = std::min(seq.size(), r.clearingLength);
+  std::memcpy(r.bytes, clearing.data(), r.clearingLength);
   RestoreSeqIndex = next;
 }
 

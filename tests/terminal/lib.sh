@@ -67,7 +67,7 @@ term_start() {
   TERM_STATUS_FILE="$(mktemp "$TERM_PRIVATE/status-XXXXXX")"
   : > "$TERM_STATUS_FILE"
   term_tmux new-session -d -s "$TERM_SESSION" -x "$TERM_COLS" -y "$TERM_ROWS" \
-    "env TERM=$(printf '%q' "$term") LANG=C.UTF-8 $cmd; echo \$? > $(printf '%q' "$TERM_STATUS_FILE")" || return 1
+    "env TERM=$(printf '%q' "$term") LC_ALL=C.UTF-8 $cmd; echo \$? > $(printf '%q' "$TERM_STATUS_FILE")" || return 1
   term_tmux set-option -t "$TERM_SESSION" remain-on-exit on >/dev/null
   # The server's own default size must not shrink the window.
   term_tmux set-option -t "$TERM_SESSION" window-size manual >/dev/null 2>&1 || true

@@ -1,7 +1,9 @@
 // The frame writer with symbolic terminal strings: what it sends for a
 // change, for a full frame on terminals that do and do not paint the
 // background when they clear, for attributes switched off, for the cursor,
-// and for the terminal's last cell where a glyph would scroll the screen.
+// for the terminal's last cell where a glyph would scroll the screen, for
+// the terminal's line drawing, and for a change that costs more than the
+// whole screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +149,67 @@ TEST(FrameWriter, TheTerminalsLastCellNeverScrollsIt) {
     s.Put(24, 79, 'Z', 0x07);
     EXPECT_EQ(Frame(w, s), c.sent) << c.sent;
   }
+}
+
+TEST(FrameWriter, AHiddenCursorTheTerminalCannotHideWaitsInTheLastCell) {
+  TerminalCapabilities caps = Symbolic();
+  caps.cursorInvisible.clear();
+  FrameWriter w(caps);
+  Screen s;
+  EXPECT_EQ(Frame(w, s).substr(0, 6), "<sgr0>");
+  s.Put(3, 10, 'A', 0x07);
+  EXPECT_EQ(Frame(w, s), "<3,10>A<24,79>");
+  EXPECT_EQ(Frame(w, s), "");  // it is there already
+  EXPECT_EQ(Frame(w, s, true, 5, 2), "<1,4><cnorm>");
+  EXPECT_EQ(Frame(w, s), "<24,79>");
+}
+
+// Outside a UTF-8 locale: lines and shades in the terminal's line drawing,
+// switched on and off where they begin and end, and off again after an sgr0
+// that does not say it ends them.
+TEST(FrameWriter, LinesGoOutInTheTerminalsLineDrawing) {
+  TerminalCapabilities caps = Symbolic();
+  caps.utf8 = false;
+  caps.lineDrawing = "aajjkkllmmnnqqttuuvvwwxx";
+  caps.enterLineDrawing = "<smacs>";
+  caps.exitLineDrawing = "<rmacs>";
+  FrameWriter w(caps);
+  Screen s;
+  Frame(w, s);
+  s.Put(0, 0, 0xC9, 0x07);  // ╔═╗ then text
+  s.Put(0, 1, 0xCD, 0x07);
+  s.Put(0, 2, 0xBB, 0x07);
+  s.Put(0, 3, 'A', 0x07);
+  s.Put(0, 4, 0xB1, 0x17);
+  s.Put(0, 5, 0xB1, 0x9F);  // blinking: the sgr0 before it leaves the set unknown
+  EXPECT_EQ(Frame(w, s), "<0,0><smacs>lqk<rmacs>A<bg4><smacs>a<blink><fg15>a");
+  EXPECT_EQ(w.Release(), "<sgr0><op><cnorm><rmacs>");
+  s.Put(0, 6, 0x82, 0x07);
+  const std::string full = Frame(w, s);
+  for (char c : full) EXPECT_LT(uint8_t(c), 0x80) << full;
+  EXPECT_EQ(full.rfind("<civis><sgr0><op><clear><0,0><fg7><bg0><smacs>lqk<rmacs>A<bg4>", 0), 0u) << full;
+}
+
+TEST(FrameWriter, AChangeDearerThanTheWholeScreenIsSentAsTheWholeScreen) {
+  // Text all over the screen, then a change of every third cell: each needs
+  // its own cursor address.
+  Screen before, scattered, rows;
+  for (int y = 0; y < ScreenRows; ++y)
+    for (int x = 0; x < ScreenCols; ++x) {
+      before.Put(y, x, uint8_t('a' + (x + y) % 26), 0x07);
+      scattered.Put(y, x, uint8_t(x % 6 == 0 ? 'Z' : 'a' + (x + y) % 26), 0x07);
+      rows.Put(y, x, uint8_t(y >= 5 && y < 10 ? 'Z' : 'a' + (x + y) % 26), 0x07);
+    }
+  FrameWriter fresh(Symbolic());
+  const std::string wholeScattered = Frame(fresh, scattered);
+  FrameWriter w(Symbolic());
+  Frame(w, before);
+  EXPECT_EQ(Frame(w, scattered), wholeScattered);
+  // Five whole rows cost less than the screen: they go as they are.
+  Frame(w, before);
+  EXPECT_EQ(Frame(w, rows).substr(0, 6), "<5,0>Z");
+  // What the writer knows afterwards is what it sent: no change, nothing sent.
+  EXPECT_EQ(Frame(w, rows), "");
 }
 
 TEST(FrameWriter, ReleaseResetsTheTerminalAndTheNextFrameIsFull) {

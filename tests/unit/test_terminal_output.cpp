@@ -25,8 +25,11 @@ class TerminalOutput : public ::testing::Test {
   int master = -1, slave = -1;
   std::string oldTerm;
   bool hadTerm = false;
-  // The terminal the session starts on.
+  // The terminal the session starts on, and the locale.
   const char* term = "xterm-256color";
+  const char* locale = "C.UTF-8";
+  std::string oldLocale;
+  bool hadLocale = false;
   unsigned short rows = 25, cols = 80;
 
   void SetUp() override {
@@ -40,6 +43,11 @@ class TerminalOutput : public ::testing::Test {
       oldTerm = t;
     }
     setenv("TERM", term, 1);
+    if (const char* l = std::getenv("LC_ALL")) {
+      hadLocale = true;
+      oldLocale = l;
+    }
+    setenv("LC_ALL", locale, 1);
     ResetCrt();
     ResetKeyboard();
     std::string error;
@@ -52,6 +60,8 @@ class TerminalOutput : public ::testing::Test {
     ResetKeyboard();
     if (hadTerm) setenv("TERM", oldTerm.c_str(), 1);
     else unsetenv("TERM");
+    if (hadLocale) setenv("LC_ALL", oldLocale.c_str(), 1);
+    else unsetenv("LC_ALL");
     if (master >= 0) close(master);
     if (slave >= 0) close(slave);
   }
@@ -214,6 +224,33 @@ TEST_F(TerminalOutput, KeysTypedWhileTheNoticeShowsAreDropped) {
   resize(80, 25);
   ASSERT_EQ(write(master, "w", 1), 1);
   EXPECT_EQ(ReadKey(), 'w');
+}
+
+// Outside a UTF-8 locale no byte above 127 reaches the terminal: lines and
+// shades come in its own line drawing, the rest as ASCII.
+class TerminalOutputCLocale : public TerminalOutput {
+ protected:
+  TerminalOutputCLocale() { locale = "C"; }
+};
+
+TEST_F(TerminalOutputCLocale, OnlyAsciiReachesTheTerminal) {
+  // Every byte once, some blinking (whose sgr0 may end the line drawing);
+  // few enough bytes that the pseudo-terminal takes them all unread.
+  for (int i = 0; i < 256; ++i) {
+    VideoMemory[i * 2] = uint8_t(i);
+    VideoMemory[i * 2 + 1] = uint8_t(i % 64 ? 0x07 : 0x9E);
+  }
+  const uint8_t box[] = {0xC9, 0xCD, 0xBB, 'A'};  // ╔═╗A
+  for (size_t i = 0; i < std::size(box); ++i) {
+    VideoMemory[(1900 + i) * 2] = box[i];
+    VideoMemory[(1900 + i) * 2 + 1] = 0x07;
+  }
+  PresentNow();
+  std::string out = Take();
+  EndTerminalSession();
+  out += Take();
+  for (char c : out) ASSERT_LT(uint8_t(c), 0x80) << "a byte above 127";
+  EXPECT_NE(out.find("\x1b(0lqk\x1b(BA"), std::string::npos);  // xterm's line drawing in and out
 }
 
 // A terminal without an alternate screen (curses then has nothing to send at
