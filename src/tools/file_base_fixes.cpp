@@ -96,7 +96,7 @@ bool OpenHeaders(DosFile& f, uint16_t area) {
 bool DiskCallsFor(CheckFix fix, const OnDisk& disk) {
   switch (fix) {
     case CheckFix::MarkOffline: return !disk.present;
-    case CheckFix::ClearOffline: return disk.present;
+    case CheckFix::ClearOffline:
     case CheckFix::SetSizes: return disk.present;
   }
   return false;
