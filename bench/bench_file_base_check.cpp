@@ -1,18 +1,26 @@
 // `vardo check` over a large file base with every listed file on disk
-// (2,000 areas x 500 files, and 1,000 x 200), against `cat` of the header
-// files plus `ls -f` of every path directory in the same run: CPU time (user
-// + system), warm cache, and the check's peak resident memory. The bars: at
-// most 1.5 times the CPU of cat + ls, at most 64 MB. For comparison it also
-// times one `ls -f` process per directory and a `find` that asks the size of
-// every file (what a check of the sizes cannot do without). Exits with 1 when
-// a bar is not met.
+// (2,000 areas x 500 files, and 1,000 x 200), against what reading the same
+// takes without it: `cat` of the header files plus `find -printf %s` of every
+// path directory (a stat of each file, as the check makes), one process
+// each, in the same run. Wall and CPU time (user + system), warm cache,
+// medians, and the check's peak resident memory; the check with its worker
+// threads (as it runs) and with VARDO_THREADS=1. The bars, with C the cores
+// this process may use, at most 8:
+//   CPU   at most 1.25 times that of cat + find
+//   wall  at most 1.2 / C + 0.25 times that of cat + find
+//   peak memory at most 64 MB
+// `ls -f` of every directory (one process) is printed beside them. Exits
+// with 1 when a bar is not met.
 //
-//   bench_file_base_check [--runs N] [--areas A --files F] [DIR]
+//   bench_file_base_check [--runs N] [--areas A --files F] [--smoke] [DIR]
 //
 // A base is written once into DIR (default /tmp/vardo-bench-check-AxF) and
 // kept for later runs: a million sparse files take inodes but no disk space.
+// --smoke: one run over a small base of its own (removed afterwards), no bar.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,21 +37,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double Bar = 1.5;
-constexpr double MemoryBarMb = 64;
+constexpr double CpuBar = 1.25, MemoryBarMb = 64;
 
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
+double Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 struct ChildCost {
-  double cpu = 0;
+  double cpu = 0, wall = 0;
   double maxRssMb = 0;
   int status = -1;
 };
 
-// Runs argv with standard output and error to /dev/null; its CPU time and
-// peak resident memory.
+// Runs argv with standard output and error to /dev/null; its CPU and wall
+// time and peak resident memory.
 ChildCost Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   std::fflush(stdout);  // the child's freopen must not send our buffered lines again
+  const double start = Now();
   const pid_t child = fork();
   if (child == 0) {
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
@@ -58,6 +72,7 @@ ChildCost Run(const std::vector<std::string>& args, const std::vector<std::strin
   rusage u{};
   wait4(child, &status, 0, &u);
   ChildCost c;
+  c.wall = Now() - start;
   c.cpu = Seconds(u.ru_utime) + Seconds(u.ru_stime);
   c.maxRssMb = double(u.ru_maxrss) / 1024.0;
   c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -83,9 +98,35 @@ std::vector<std::string> Listed(const fs::path& dir, bool wantDirectories, const
   return out;
 }
 
-struct Figures {
-  double cat = 1e9, ls = 1e9, lsEach = 1e9, find = 1e9, check = 1e9, rss = 0;
+unsigned Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set)) : 1u;
+}
+
+// Medians of the runs of one command.
+struct Median {
+  std::vector<double> cpu, wall;
+  double rss = 0;
   int status = -1;
+  void Take(const ChildCost& c) {
+    cpu.push_back(c.cpu);
+    wall.push_back(c.wall);
+    rss = std::max(rss, c.maxRssMb);
+    status = c.status;
+  }
+  static double Of(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  double Cpu() const { return Of(cpu); }
+  double Wall() const { return Of(wall); }
+};
+
+struct Figures {
+  Median cat, ls, find, check, checkOne;
+  size_t headers = 0, dirs = 0;
 };
 
 Figures Measure(const fs::path& base, int runs) {
@@ -109,44 +150,55 @@ Figures Measure(const fs::path& base, int runs) {
   Run(find);
   Run(check, {ezy});
   Figures f;
+  f.headers = headers.size();
+  f.dirs = dirs.size();
   for (int r = 0; r < runs; ++r) {
-    f.cat = std::min(f.cat, Run(cat).cpu);
-    f.ls = std::min(f.ls, Run(ls).cpu);
-    f.find = std::min(f.find, Run(find).cpu);
-    const ChildCost c = Run(check, {ezy});
-    f.check = std::min(f.check, c.cpu);
-    f.rss = std::max(f.rss, c.maxRssMb);
-    f.status = c.status;
+    f.cat.Take(Run(cat));
+    f.ls.Take(Run(ls));
+    f.find.Take(Run(find));
+    f.check.Take(Run(check, {ezy}));
+    f.checkOne.Take(Run(check, {ezy, "VARDO_THREADS=1"}));
   }
-  double each = 0;
-  for (const std::string& d : dirs) each += Run({"ls", "-f", d}).cpu;
-  f.lsEach = each;
-  std::printf("  %zu header files, %zu path directories\n", headers.size(), dirs.size());
   return f;
+}
+
+void Line(const char* what, const Median& m) {
+  std::printf("  %-44s wall %8.1f ms  CPU %8.1f ms\n", what, m.Wall() * 1e3, m.Cpu() * 1e3);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 3;
+  int runs = 5;
   std::vector<std::pair<int, int>> sizes{{2000, 500}, {1000, 200}};
   std::string dirArg;
   int areas = 0, files = 0;
+  bool smoke = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--areas" && i + 1 < argc) areas = std::atoi(argv[++i]);
     else if (a == "--files" && i + 1 < argc) files = std::atoi(argv[++i]);
+    else if (a == "--smoke") smoke = true;
     else dirArg = a;
   }
   if (areas > 0 && files > 0) sizes = {{areas, files}};
-  // The check's own journal is never written (no fixes), but keep it apart anyway.
-  char state[] = "/tmp/vardo-bench-state-XXXXXX";
+  char state[] = "/tmp/vardo-bs-XXXXXX";  // short: the smoke bases lie in it
   if (!mkdtemp(state)) return 2;
+  // The check's own journal is never written (no fixes), but keep it apart anyway.
   setenv("XDG_STATE_HOME", state, 1);
-  bool met = true;
+  std::string smokeBase;
+  if (smoke) {
+    sizes = {{20, 10}};
+    runs = 1;
+    smokeBase = std::string(state) + "/base";
+  }
+  const unsigned threads = std::min(Cores(), 8u);
+  const double wallBar = 1.2 / threads + 0.25;
+  bool met = true, ran = true;
   for (const auto& [a, f] : sizes) {
-    const fs::path base = !dirArg.empty() && sizes.size() == 1
+    const fs::path base = smoke ? fs::path(smokeBase)
+                          : !dirArg.empty() && sizes.size() == 1
                               ? fs::path(dirArg)
                               : fs::path("/tmp/vardo-bench-check-" + std::to_string(a) + "x" + std::to_string(f));
     if (!fs::exists(base / "FILES.EZY")) {
@@ -160,22 +212,27 @@ int main(int argc, char** argv) {
       o.plantFindings = false;
       WriteSampleInstallation(base.string(), o);
     }
-    std::printf("%d areas x %d files (%s)\n", a, f, base.c_str());
     const Figures m = Measure(base, runs);
-    const double ratio = m.check / (m.cat + m.ls);
-    std::printf("  cat of the header files, CPU, best of %d:         %8.1f ms\n", runs, m.cat * 1e3);
-    std::printf("  ls -f of every path directory (one ls), CPU:      %8.1f ms\n", m.ls * 1e3);
-    std::printf("  ls -f of each path directory (one ls each), CPU:  %8.1f ms\n", m.lsEach * 1e3);
-    std::printf("  find -printf %%s of every file (a stat each), CPU: %8.1f ms\n", m.find * 1e3);
-    std::printf("  vardo check, CPU, best of %d:                     %8.1f ms (exit status %d)\n", runs,
-                m.check * 1e3, m.status);
-    std::printf("  ratio to cat + one ls -f: %.2f (bar %.1f): %s\n", ratio, Bar, ratio <= Bar ? "met" : "NOT MET");
-    std::printf("  ratio to cat + ls -f of each directory: %.2f\n", m.check / (m.cat + m.lsEach));
-    std::printf("  ratio to cat + find with a stat of each file: %.2f\n", m.check / (m.cat + m.find));
-    std::printf("  peak resident memory of vardo check: %.1f MB (bar %.0f MB): %s\n", m.rss, MemoryBarMb,
-                m.rss <= MemoryBarMb ? "met" : "NOT MET");
-    met = met && ratio <= Bar && m.rss <= MemoryBarMb;
+    std::printf("%d areas x %d files (%s): %zu header files, %zu path directories; warm cache, median of %d\n", a,
+                f, base.c_str(), m.headers, m.dirs, runs);
+    Line("cat of the header files", m.cat);
+    Line("find -printf %s of every path directory", m.find);
+    Line("ls -f of every path directory (one ls)", m.ls);
+    Line("vardo check (threads as it runs)", m.check);
+    Line("vardo check, VARDO_THREADS=1", m.checkOne);
+    const double refCpu = m.cat.Cpu() + m.find.Cpu(), refWall = m.cat.Wall() + m.find.Wall();
+    const double cpuRatio = m.check.Cpu() / refCpu, wallRatio = m.check.Wall() / refWall;
+    std::printf("  CPU  to cat + find: %.2f (bar %.2f): %s\n", cpuRatio, CpuBar, cpuRatio <= CpuBar ? "met" : "NOT MET");
+    std::printf("  wall to cat + find: %.2f (bar 1.2/%u + 0.25 = %.2f): %s\n", wallRatio, threads, wallBar,
+                wallRatio <= wallBar ? "met" : "NOT MET");
+    std::printf("  with one thread: CPU %.2f, wall %.2f of cat + find\n", m.checkOne.Cpu() / refCpu,
+                m.checkOne.Wall() / refWall);
+    std::printf("  peak resident memory of vardo check: %.1f MB (bar %.0f MB): %s\n", m.check.rss, MemoryBarMb,
+                m.check.rss <= MemoryBarMb ? "met" : "NOT MET");
+    met = met && cpuRatio <= CpuBar && wallRatio <= wallBar && m.check.rss <= MemoryBarMb;
+    ran = ran && m.check.status >= 0 && m.check.status <= 1;
   }
   fs::remove_all(state);
-  return met ? 0 : 1;
+  if (smoke) return ran ? 0 : 1;
+  return met && ran ? 0 : 1;
 }

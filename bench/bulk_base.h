@@ -40,9 +40,11 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
-constexpr int BulkAreas = 2000;
-constexpr int BulkFilesPerArea = 500;
-constexpr int BulkChanged = 100000;
+// --smoke (scripts/test) makes them small and the base a passing one.
+inline int BulkAreas = 2000;
+inline int BulkFilesPerArea = 500;
+inline int BulkChanged = 100000;
+inline std::string BulkSmokeDir;  // not empty: the smoke run's base, removed at its end
 constexpr uint16_t BulkPath = 3;    // the path the 100,000 files lie in
 constexpr uint16_t BulkFreePath = 15;  // the sample leaves area and path 15 free
 inline const std::string BulkUploader = "Bench Uploader";
@@ -146,7 +148,8 @@ struct BulkBase {
 
   // Written once under /tmp and reused: writing a million files takes a while.
   explicit BulkBase(Layout l) : layout(l) {
-    dir = std::string("/tmp/vardo-bulk-") + (l == Layout::Together ? "t" : "s");
+    dir = (BulkSmokeDir.empty() ? std::string("/tmp/vardo-bulk-") : BulkSmokeDir + "/") +
+          (l == Layout::Together ? "t" : "s");
     const fs::path marker = dir / "SHAPED.TXT";
     if (!fs::exists(marker)) {
       std::printf("writing the %s base (%d areas x %d files) to %s ...\n", LayoutName(l), BulkAreas,
@@ -164,6 +167,9 @@ struct BulkBase {
     }
     FindHeaderFiles();
     std::ifstream(marker) >> shaped;
+  }
+  ~BulkBase() {
+    if (!BulkSmokeDir.empty()) fs::remove_all(BulkSmokeDir);
   }
 
   void FindHeaderFiles() {
@@ -243,7 +249,7 @@ struct JournalHome {
   ~JournalHome() { fs::remove_all(dir); }
 };
 
-// The command line of a bulk benchmark: [--runs N] [--layout together|scattered].
+// The command line of a bulk benchmark: [--runs N] [--layout together|scattered] [--smoke].
 inline bool ParseBulkArgs(int argc, char** argv, const char* name, int& runs, std::vector<Layout>& layouts) {
   runs = 5;
   layouts = {Layout::Together, Layout::Scattered};
@@ -254,8 +260,18 @@ inline bool ParseBulkArgs(int argc, char** argv, const char* name, int& runs, st
     } else if (a == "--layout" && i + 1 < argc) {
       const std::string l = argv[++i];
       layouts = {l == "scattered" ? Layout::Scattered : Layout::Together};
+    } else if (a == "--smoke") {
+      // One run over 20 areas x 10 files of its own: that the benchmark runs.
+      char smoke[] = "/tmp/vardo-bs-XXXXXX";
+      if (!mkdtemp(smoke)) return false;
+      BulkSmokeDir = smoke;
+      BulkAreas = 20;
+      BulkFilesPerArea = 10;
+      BulkChanged = 100;
+      runs = 1;
+      layouts = {Layout::Together};
     } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--layout together|scattered]\n", name);
+      std::fprintf(stderr, "usage: %s [--runs N] [--layout together|scattered] [--smoke]\n", name);
       return false;
     }
   }

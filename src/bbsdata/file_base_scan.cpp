@@ -8,13 +8,16 @@
 #include <string_view>
 #include <utility>
 
+#include "bbsdata/directory_read_ahead.h"
 #include "bbsdata/file_names.h"
 #include "bbsdata/installation.h"
 #include "bbsdata/record_blocks.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/drives.h"
+#include "dos/fault_injection.h"
 #include "dos/text_helpers.h"
+#include "dos/work_threads.h"
 
 namespace {
 
@@ -62,6 +65,8 @@ std::pair<ShortString, ShortString> SplitFileName(const ShortString& full) {
 }  // namespace
 
 FileBaseScan::FileBaseScan(const ScanOptions& o) : options(o) {}
+
+FileBaseScan::~FileBaseScan() = default;
 
 PathProblem FileBaseScan::ProblemOf(uint16_t pathNumber) const {
   if (pathNumber == 0) return PathProblem::Zero;
@@ -116,7 +121,18 @@ void FileBaseScan::GroupDirectories() {
 }
 
 void FileBaseScan::Hold(ScanVisitor& visitor, ScanDirectory& d) {
-  d.error = d.listing.Read(d.dosPath);
+  const size_t index = size_t(&d - directories.data());
+  if (readAhead) {
+    // The fault hook asked here, in the scan's order, as the read itself asks it.
+    const int fault = FileOpFault(FileOp::Search, d.dosPath);
+    d.error = readAhead->Take(index, d.listing);
+    if (fault != 0) {
+      d.listing.Clear();
+      d.error = fault;
+    }
+  } else {
+    d.error = d.listing.Read(d.dosPath);
+  }
   d.named.assign(d.error == 0 ? d.listing.Count() : 0, false);
   d.state = ScanDirectory::State::Held;
   held.push_back(uint32_t(&d - directories.data()));
@@ -147,7 +163,10 @@ bool FileBaseScan::FirstPass(ScanVisitor& visitor) {
         for (uint32_t i = 0; i < blocks.Count(); ++i) {
           if (blocks[i].deleted()) continue;
           const uint16_t p = blocks[i].pathNumber();
-          if (ProblemOf(p) == PathProblem::None) directories[size_t(directoryOfPath[p - 1])].lastArea = number;
+          if (ProblemOf(p) != PathProblem::None) continue;
+          ScanDirectory& d = directories[size_t(directoryOfPath[p - 1])];
+          if (d.firstArea == 0) d.firstArea = number;
+          d.lastArea = number;
         }
       }
     } catch (const RunTimeError&) {
@@ -196,10 +215,27 @@ void FileBaseScan::WalkArea(ScanVisitor& visitor, uint16_t number) {
       if (e.onDisk < 0) continue;
       d.named[size_t(e.onDisk)] = true;
       const ListedKind kind = d.listing.Kind(size_t(e.onDisk));
-      e.present = options.sizes ? d.listing.RegularFileSize(size_t(e.onDisk), e.diskSize)
+      ListedFile file;
+      e.present = options.sizes ? d.listing.RegularFile(size_t(e.onDisk), file)
                                 : kind == ListedKind::File || kind == ListedKind::Link;
+      if (options.sizes && e.present) {
+        e.diskSize = file.size;
+        e.diskDevice = file.device;
+        e.diskInode = file.inode;
+      }
     }
     visitor.Entries(*this, area, entries);
+  }
+  // Whole records are all the pass hands on: bytes past the last of them
+  // are told apart, as the list's length says when its end was reached.
+  if (f.IsOpen() && area.headerError == 0) {
+    try {
+      const uint64_t bytes = FileSizeBytes(f);
+      area.cutBytes = uint32_t(bytes % FileHeaderRecord::size);
+      area.cutRecord = bytes / FileHeaderRecord::size;
+    } catch (const RunTimeError& e) {
+      area.headerError = e.code;
+    }
   }
   CloseFile(f);
   visitor.AreaEnd(*this, area);
@@ -240,6 +276,46 @@ bool FileBaseScan::SecondPass(ScanVisitor& visitor, ScanOutcome& outcome) {
   return true;
 }
 
+// The directories in the order the second pass is likely to want them,
+// known before the first pass has read a list, so that the workers read
+// while it does: by the first used area whose own path names the directory
+// (an area's files mostly lie in its upload path), then the rest as the path
+// records name them. Their host paths are looked up here, on the scan's own
+// thread, so that the workers touch nothing of the path layer.
+void FileBaseScan::StartReadAhead(unsigned threads) {
+  std::vector<uint32_t> firstOwner(directories.size(), UINT32_MAX);
+  for (uint32_t a = 0; a < areas.size(); ++a) {
+    if (areas[a].areaName().empty()) continue;
+    const uint16_t p = areas[a].pathNumber();
+    if (ProblemOf(p) != PathProblem::None || directoryOfPath[p - 1] < 0) continue;
+    uint32_t& owner = firstOwner[size_t(directoryOfPath[p - 1])];
+    owner = std::min(owner, a);
+  }
+  std::vector<size_t> order(directories.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return firstOwner[a] < firstOwner[b]; });
+  std::vector<std::string> hosts;
+  hosts.reserve(directories.size());
+  for (const ScanDirectory& d : directories) {
+    int err = 0;
+    std::string host = HostPath(d.dosPath, &err);
+    hosts.push_back(err == 0 ? std::move(host) : std::string());
+  }
+  readAhead = std::make_unique<DirectoryReadAhead>(std::move(hosts), std::move(order), threads, options.sizes);
+}
+
+// The directories by their first use as the first pass found it, then those no entry uses.
+std::vector<size_t> FileBaseScan::ByFirstUse() const {
+  std::vector<size_t> order(directories.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const uint32_t x = directories[a].firstArea ? directories[a].firstArea : UINT32_MAX;
+    const uint32_t y = directories[b].firstArea ? directories[b].firstArea : UINT32_MAX;
+    return x < y;
+  });
+  return order;
+}
+
 std::string FileBaseDirectoryProblem() {
   const ShortString base = FileBasePath();
   if (base.empty()) return "CONFIG gives no file-base path";
@@ -263,7 +339,12 @@ ScanOutcome FileBaseScan::Run(ScanVisitor& visitor) {
   if (options.directories) GroupDirectories();
   else directoryOfPath.assign(paths.size(), -1);
   held.clear();
-  const bool finished = (!options.directories || FirstPass(visitor)) && SecondPass(visitor, outcome);
+  const unsigned threads = options.threads ? options.threads : WorkThreadCount();
+  if (options.directories && threads > 1 && !directories.empty()) StartReadAhead(threads);
+  bool finished = !options.directories || FirstPass(visitor);
+  if (finished && readAhead) readAhead->Reorder(ByFirstUse());
+  finished = finished && SecondPass(visitor, outcome);
+  readAhead.reset();
   if (!finished)
     while (!held.empty()) {
       ScanDirectory& d = directories[held.back()];

@@ -7,9 +7,13 @@
 //
 // Memory follows the areas, not the base: a first, light pass learns which
 // area is the last to use each directory, so that a directory's names are
-// held from its first use to its last and then let go.
+// held from its first use to its last and then let go. With several threads
+// the directories are read (and their files' sizes asked) ahead of the
+// second pass in the order of their first use; what the visitor is told, and
+// in which order, is the same as with one.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -37,6 +41,7 @@ struct ScanDirectory {
   int error = 0;                 // once read: 0, or the DOS error that kept it from being read
   DirectoryListing listing;      // held from the directory's first use to its last
   std::vector<bool> named;       // per listed entry: a header (not deleted) names it
+  uint32_t firstArea = 0;        // the first area whose headers use it (0: none)
   uint32_t lastArea = 0;         // the last area whose headers use it (0: none)
   enum class State : uint8_t { Waiting, Held, Done } state = State::Waiting;
   // Told done once already: an entry the BBS added since, naming it again,
@@ -54,6 +59,7 @@ struct ScanEntry {
   int64_t onDisk = -1;    // its listing entry; -1 when not there, deleted or the directory unread
   bool present = false;   // onDisk is a regular file (or a link, when sizes are not asked for)
   uint64_t diskSize = 0;  // its size, when present and sizes are asked for
+  uint64_t diskDevice = 0, diskInode = 0;  // and the identity of the file that size is of
 };
 
 // One used area as the scan reaches it.
@@ -64,11 +70,17 @@ struct ScanArea {
   // 0, or the DOS error of a header file that is there but cannot be read
   // (a header file that is not there is an empty list).
   int headerError = 0;
+  // Once the list has been read (AreaEnd): the bytes of a last record cut
+  // short (the header file's length not a multiple of the record size), 0
+  // when there are none, and that record's index.
+  uint32_t cutBytes = 0;
+  uint64_t cutRecord = 0;
 };
 
 enum class ScanPhase : uint8_t { Reading, Checking };
 
 class FileBaseScan;
+class DirectoryReadAhead;
 
 // What a tool makes of the scan. Every call is optional.
 class ScanVisitor {
@@ -89,6 +101,9 @@ class ScanVisitor {
 struct ScanOptions {
   bool directories = true;  // join the entries with their directories (the path records always)
   bool sizes = true;        // and ask the size of each file found there
+  // Threads that read the directories ahead of the scan (and stat their
+  // files); 0 for WorkThreadCount(), 1 for none: the scan reads each itself.
+  unsigned threads = 0;
 };
 
 struct ScanOutcome {
@@ -114,6 +129,7 @@ std::string FileBaseDirectoryProblem();
 class FileBaseScan {
  public:
   explicit FileBaseScan(const ScanOptions& options = {});
+  ~FileBaseScan();
   // Reads FILES.EZY, FILEPATH.EZY and FILEGRP.EZY from SystemPath and walks
   // the areas. A file base that is not there (FileBaseDirectoryProblem) is
   // FileBaseUnavailable; a FILES.EZY that cannot be read is the run-time error; a
@@ -142,12 +158,15 @@ class FileBaseScan {
   std::vector<FileHeaderRecord> block;
   std::vector<ScanEntry> entries;
   std::vector<uint32_t> held;  // directories whose names are held now
+  std::unique_ptr<DirectoryReadAhead> readAhead;  // with threads, from the second pass on
 
   void ReadTables();
   void GroupDirectories();
   bool FirstPass(ScanVisitor& visitor);
   bool SecondPass(ScanVisitor& visitor, ScanOutcome& outcome);
   void WalkArea(ScanVisitor& visitor, uint16_t number);
+  void StartReadAhead(unsigned threads);
+  std::vector<size_t> ByFirstUse() const;
   void Hold(ScanVisitor& visitor, ScanDirectory& d);
   void LetGo(ScanVisitor& visitor, ScanDirectory& d, bool done);
 };

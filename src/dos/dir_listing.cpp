@@ -36,6 +36,8 @@ int OpenError(int err) {
   return (err == EACCES || err == EPERM) ? DosErr::AccessDenied : DosErr::PathNotFound;
 }
 
+constexpr uint64_t NotRegular = UINT64_MAX;
+
 ListedKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return ListedKind::File;
   if (S_ISDIR(mode)) return ListedKind::Directory;
@@ -79,6 +81,8 @@ DirectoryListing& DirectoryListing::operator=(DirectoryListing&& other) noexcept
     entries = std::move(other.entries);
     buckets = std::move(other.buckets);
     chain = std::move(other.chain);
+    stats = std::move(other.stats);
+    statted = std::exchange(other.statted, false);
   }
   return *this;
 }
@@ -92,6 +96,8 @@ void DirectoryListing::Clear() {
   std::vector<Entry>().swap(entries);
   std::vector<int32_t>().swap(buckets);
   std::vector<int32_t>().swap(chain);
+  std::vector<ListedFile>().swap(stats);
+  statted = false;
 }
 
 void DirectoryListing::ReleaseHandle() {
@@ -109,11 +115,14 @@ int DirectoryListing::Read(const std::string& dosPath) {
   Clear();
   if (int fault = FileOpFault(FileOp::Search, dosPath)) return fault;
   int err = 0;
-  host = HostPath(dosPath, &err);
-  if (err) {
-    host.clear();
-    return DosErr::PathNotFound;
-  }
+  const std::string found = HostPath(dosPath, &err);
+  if (err) return DosErr::PathNotFound;
+  return ReadHost(found);
+}
+
+int DirectoryListing::ReadHost(const std::string& hostPath) {
+  Clear();
+  host = hostPath;
   fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
@@ -180,17 +189,43 @@ int64_t DirectoryListing::Find(std::string_view dosName) const {
   return best;
 }
 
-bool DirectoryListing::RegularFileSize(size_t i, uint64_t& size) {
+void DirectoryListing::StatFiles() {
+  stats.assign(entries.size(), ListedFile{NotRegular, 0, 0});
+  statted = true;
+  if (fd < 0 && !Reopen()) return;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind != ListedKind::File && entries[i].kind != ListedKind::Link) continue;
+    struct stat st;
+    if (fstatat(fd, names.data() + entries[i].offset, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    stats[i] = {uint64_t(st.st_size), uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  }
+  ReleaseHandle();
+}
+
+bool DirectoryListing::RegularFile(size_t i, ListedFile& file) {
   if (i >= entries.size() || entries[i].kind == ListedKind::Directory || entries[i].kind == ListedKind::Other)
     return false;
+  if (statted) {
+    if (stats[i].size == NotRegular) return false;
+    file = stats[i];
+    return true;
+  }
   if (fd < 0 && !Reopen()) return false;
   struct stat st;
   if (fstatat(fd, names.data() + entries[i].offset, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-  size = uint64_t(st.st_size);
+  file = {uint64_t(st.st_size), uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
+}
+
+bool DirectoryListing::RegularFileSize(size_t i, uint64_t& size) {
+  ListedFile file;
+  if (!RegularFile(i, file)) return false;
+  size = file.size;
   return true;
 }
 
 size_t DirectoryListing::HeldBytes() const {
   return names.capacity() + entries.capacity() * sizeof(Entry) +
-         (buckets.capacity() + chain.capacity()) * sizeof(int32_t) + host.capacity();
+         (buckets.capacity() + chain.capacity()) * sizeof(int32_t) + host.capacity() +
+         stats.capacity() * sizeof(ListedFile);
 }

@@ -21,6 +21,11 @@ struct DirectoryIdentity {
 // there (or not a directory, or on an unmapped drive), 5 when it cannot be reached.
 int IdentifyDirectory(const std::string& dosPath, DirectoryIdentity& id);
 
+// A listed entry that is a regular file (a link followed), as one stat found it.
+struct ListedFile {
+  uint64_t size = 0, device = 0, inode = 0;
+};
+
 // Why the directory a DOS path names cannot be looked into: "" when it is a
 // directory that may be read and searched, else the reason as the host gives
 // it ("No such file or directory", "Permission denied", "Not a directory"),
@@ -39,6 +44,13 @@ class DirectoryListing {
   // Reads the directory a DOS path names ("." and ".." left out). 0, or 3
   // when it is not there or not a directory, 5 when it cannot be read.
   int Read(const std::string& dosPath);
+  // The same for a host path already looked up, with no DOS lookup and no
+  // fault hook: what a worker thread may call.
+  int ReadHost(const std::string& hostPath);
+  // Asks every listed file (and link) its size at once, one stat each, and
+  // gives up the handle; the sizes and identities asked later are these.
+  // Safe on a worker thread.
+  void StatFiles();
   // Forgets the entries and gives up the handle.
   void Clear();
 
@@ -52,6 +64,8 @@ class DirectoryListing {
   // True and the size when entry i is a regular file, a link being followed
   // (one stat, relative to the directory read).
   bool RegularFileSize(size_t i, uint64_t& size);
+  // The same with the file's identity.
+  bool RegularFile(size_t i, ListedFile& file);
   // Gives up the open directory handle; a later size is asked for through
   // the host path again. For scans that hold many listings at once.
   void ReleaseHandle();
@@ -70,6 +84,8 @@ class DirectoryListing {
   std::string names;
   std::vector<Entry> entries;
   std::vector<int32_t> buckets, chain;  // hash of the upper-cased names
+  std::vector<ListedFile> stats;         // after StatFiles; size NotRegular for the rest
+  bool statted = false;
 
   bool Reopen();
 };

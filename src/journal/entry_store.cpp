@@ -104,8 +104,8 @@ bool HeldByOther(const std::string& path) {
   return held;
 }
 
-// The first part of an entry and its whole size.
-bool ReadHead(const std::string& path, Journal::Entry& head, uint64_t& size) {
+// The first part of an entry, its whole size and when it was last written.
+bool ReadHead(const std::string& path, Journal::Entry& head, uint64_t& size, int64_t& time) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   std::string bytes;
@@ -114,6 +114,7 @@ bool ReadHead(const std::string& path, Journal::Entry& head, uint64_t& size) {
   close(fd);
   if (!ok) return false;
   size = uint64_t(st.st_size);
+  time = int64_t(st.st_mtime);
   head = Journal::Decode(bytes, Journal::Keep::Names);
   return !head.records.empty() && head.records[0].type == Journal::Begin;
 }
@@ -268,8 +269,9 @@ std::vector<JournalOperation> ListJournal() {
     if (!ParseEntryName(n, e)) continue;
     Journal::Entry head;
     uint64_t size = 0;
+    int64_t time = 0;
     const std::string path = Journal::InJournal(n);
-    if (!ReadHead(path, head, size)) continue;
+    if (!ReadHead(path, head, size, time)) continue;
     const Journal::Record& begin = head.records[0];
     JournalOperation o;
     o.sequence = e.sequence;
@@ -279,6 +281,7 @@ std::vector<JournalOperation> ListJournal() {
     o.dismissed = e.state == "cut";
     o.running = e.state == "op" && HeldByOther(path);
     o.changes = std::max(head.count, head.changes);
+    o.time = time;
     // Nothing to undo: only a complete undo stays, as the mark of what it undid.
     if (!o.running && HoldsNoChange(head, size, HeadBytes) && !(o.complete && o.undoes != 0)) {
       if (!ReadOnlyMode) Journal::ForgetEntry(o.sequence);
@@ -311,14 +314,19 @@ bool NewestInterrupted(JournalOperation& found) {
     const JournalOperation& o = all[i];
     if (o.complete || o.dismissed || o.running || undone.count(o.sequence)) continue;
     found = o;
-    // An interrupted undo is finished by undoing its operation again.
-    JournalOperation target = o;
-    if (o.undoes != 0) target.sequence = o.undoes;
-    CheckCandidate(target);
-    found.problem = target.problem;
+    found.problem = OperationProblem(o);
     return true;
   }
   return false;
+}
+
+std::string OperationProblem(const JournalOperation& op) {
+  // An interrupted undo is finished by undoing its operation again.
+  JournalOperation target = op;
+  if (!op.complete && op.undoes != 0) target.sequence = op.undoes;
+  target.problem.clear();
+  CheckCandidate(target);
+  return target.problem;
 }
 
 void DismissInterrupted(uint64_t sequence) {

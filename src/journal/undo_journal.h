@@ -94,6 +94,9 @@ struct JournalOperation {
   bool running = false;      // another program holds its lock
   uint64_t undoes = 0;       // for an undo: the operation it undoes
   uint32_t changes = 0;
+  // When the entry was last written (seconds since the epoch): the end of a
+  // complete operation, the last change of an interrupted one.
+  int64_t time = 0;
   // Set by NewestUndoable and NewestInterrupted: why the entry must not be
   // undone (it belongs to another installation, names a file outside it or
   // a blob outside the journal), naming the entry. Such an entry is not offered.
@@ -107,6 +110,9 @@ std::vector<JournalOperation> ListJournal();
 bool NewestUndoable(JournalOperation& op);
 // The newest entry left incomplete by a program that is gone and not yet dismissed.
 bool NewestInterrupted(JournalOperation& op);
+// Why `op` (from ListJournal) must not be undone, as NewestUndoable and
+// NewestInterrupted name it in `problem`; "" when it may be.
+std::string OperationProblem(const JournalOperation& op);
 // The operator has seen the interruption; the entry stays undoable.
 void DismissInterrupted(uint64_t sequence);
 

@@ -16,6 +16,7 @@
 #include "screen/screen_ops.h"
 #include "dos/text_helpers.h"
 #include "panes/cursor_bar.h"
+#include "managers/undo_newest.h"
 
 namespace {
 
@@ -207,23 +208,12 @@ void ReopenPanes() {
 }
 
 void UndoNewestOperation() {
-  if (ReadOnlyMode) {
-    ShowStatusMessage("read-only mode");
+  const UndoCandidate candidate = FindUndoCandidate();
+  if (!candidate.ready) {
+    ShowStatusMessage(candidate.message);
     return;
   }
-  if (const std::string problem = JournalProblem(); !problem.empty()) {
-    ShowStatusMessage(problem);
-    return;
-  }
-  JournalOperation op;
-  if (!NewestUndoable(op)) {
-    ShowStatusMessage("nothing to undo");
-    return;
-  }
-  if (!op.problem.empty()) {
-    ShowStatusMessage(op.problem);
-    return;
-  }
+  const JournalOperation& op = candidate.op;
   ClearStatusArea();
   // A long title wraps: the question at its end must stay in sight.
   WriteWrapped("undo " + op.title + "? Y/N", 4, 7);
@@ -241,9 +231,9 @@ void UndoNewestOperation() {
   }
   ReopenPanes();
   ClearStatusArea();
-  uint8_t row = WriteWrapped((outcome.lost ? "undone in part: " : "undone: ") + outcome.title, 4, 5);
-  if (outcome.lost > 0) WriteAt(20, row++, DamagedEntryLine(outcome.lost));
-  if (outcome.skipped > 0)
-    WriteAt(20, row, NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
+  const std::vector<std::string> lines = UndoOutcomeLines(outcome, "undone");
+  // The title may take two rows; the counts follow on one row each.
+  uint8_t row = WriteWrapped(lines[0], 4, 5);
+  for (size_t i = 1; i < lines.size(); ++i) WriteAt(20, row++, lines[i]);
   WaitForKeyPress();
 }

@@ -2,6 +2,7 @@
 // buffers alone, and the wrapping and code stripping of file descriptions.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "bbsdata/records.h"
 #include "panes/entry_details.h"
@@ -114,20 +115,26 @@ void WrapText(const uint8_t* text, uint16_t capacity, uint8_t left, uint8_t righ
   if (!buffer.empty()) WriteLineAtColumn(left, buffer);
 }
 
-ShortString StripCodes(const ShortString& s) {
-  ShortString t = Capped(s);
-  size_t repeats = t.size() / 2;
-  for (size_t r = 0; r < repeats; ++r) {
-    size_t p = t.find('|');
-    // A bar with nothing after it is kept, like any bar not starting a code.
-    if (p == ShortString::npos || p + 1 >= t.size()) continue;
-    char c = t[p + 1];
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z')
-      t.erase(p, 2);
-    else if (c >= '0' && c <= '9')
-      t.erase(p, 3);
+void StripCodes(std::string_view text, std::string& out) {
+  const size_t start = out.size();
+  ForEachPartWithoutBarCodes(text, [&](std::string_view part) { out.append(part); });
+  if (out.find('@', start) == std::string::npos) return;
+  // Then every @X and the two characters after it, also where taking one
+  // out makes another of what is left: in place, the kept part behind `kept`.
+  size_t kept = start;
+  for (size_t i = start; i < out.size(); ++i) {
+    if (out[i] == 'X' && kept > start && out[kept - 1] == '@') {
+      --kept;
+      i += 2;
+      continue;
+    }
+    out[kept++] = out[i];
   }
-  for (size_t p = t.find("@X"); p != ShortString::npos; p = t.find("@X")) t.erase(p, 4);
-  return t;
+  out.resize(kept);
+}
+
+ShortString StripCodes(const ShortString& s) {
+  std::string out;
+  StripCodes(s, out);
+  return out;
 }

@@ -19,7 +19,7 @@ const char* const CheckUsage =
     "finding a line: kind, area number, area name, file, path, detail, separated\n"
     "by tabs; with --json one JSON object a line (keys kind, area, areaName, file,\n"
     "path, detail). Kinds: MISSING SIZE FUTURE NOPATH NODIR TEXT AREAPATH GROUP\n"
-    "EXTRA BACK UNREADABLE.\n"
+    "EXTRA BACK UNREADABLE DAMAGED.\n"
     "\n"
     "  --mark-offline   set the offline bit of every MISSING entry\n"
     "  --clear-offline  clear it on every BACK entry\n"

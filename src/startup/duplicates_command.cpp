@@ -20,10 +20,11 @@ const char* const DuplicatesUsage =
     "group). A group comes where its first entry stands in the file base.\n"
     "\n"
     "  --content  instead, the listed files found on disk whose contents are\n"
-    "             equal although their names differ (compared by size, by hashes\n"
-    "             of the first 64 KB and of the whole files, then byte for byte;\n"
-    "             empty files and symbolic links left out, a file reached by two\n"
-    "             names counted once)\n"
+    "             equal although their names differ (compared by size, then the\n"
+    "             files of one size read side by side and compared byte for\n"
+    "             byte; empty files and symbolic links left out, a file reached\n"
+    "             by two names counted once); the size printed is the size on\n"
+    "             disk, the size compared\n"
     "  --json     JSON Lines instead of tab-separated fields\n"
     "\n"
     "Nothing is written. Exit status: 0 duplicates found, 1 none, 2 an error.\n";
@@ -73,7 +74,7 @@ int RunDuplicatesCommand(const std::vector<std::string>& args, std::FILE* out, s
       groups = found.groups.size();
       for (size_t g = 0; g < found.groups.size(); ++g)
         for (uint32_t i : found.groups[g]) {
-          printer.Print(output.Buffer(), found.files[i], uint32_t(g + 1));
+          printer.Print(output.Buffer(), found.files[i], uint32_t(g + 1), found.diskSizes[i]);
           output.Pass();
         }
     }

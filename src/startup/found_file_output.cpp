@@ -34,13 +34,17 @@ void AppendFoundFile(std::string& out, bool json, const FoundFileFields& f) {
 }
 
 void FoundFilePrinter::Print(std::string& out, const FoundFile& f, uint32_t group) {
+  Print(out, f, group, uint64_t(int64_t(f.size)));
+}
+
+void FoundFilePrinter::Print(std::string& out, const FoundFile& f, uint32_t group, uint64_t size) {
   FoundFileFields fields;
   fields.area = f.area;
   fields.areaName = areaNames_.Of(scan_.Areas(), f.area, [](const auto& r) { return r.areaName(); });
   fields.file = f.Name();
   // Empty for a path that is none.
   fields.path = pathTexts_.Of(scan_.Paths(), f.pathNumber, [](const auto& r) { return r.pathText(); });
-  fields.size = f.size;
+  fields.size = int64_t(size);
   fields.date = f.date;
   fields.group = group;
   AppendFoundFile(out, json_, fields);

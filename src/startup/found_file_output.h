@@ -13,7 +13,7 @@
 struct FoundFileFields {
   uint16_t area = 0;
   std::string_view areaName, file, path;  // BBS bytes (CP437)
-  int32_t size = 0;
+  int64_t size = 0;
   uint16_t date = 0xFFFF;                 // packed; 0xFFFF: none
   uint32_t group = 0;                     // duplicates: from 1; 0 for a find
 };
@@ -30,6 +30,8 @@ class FoundFilePrinter {
  public:
   FoundFilePrinter(const FileBaseScan& scan, bool json) : scan_(scan), json_(json) {}
   void Print(std::string& out, const FoundFile& f, uint32_t group = 0);
+  // The same with another size in place of the listed one (a size on disk).
+  void Print(std::string& out, const FoundFile& f, uint32_t group, uint64_t size);
 
  private:
   // The text of record n (from 1) of a table, read out of the record the

@@ -20,6 +20,9 @@
 #include "startup/command_output.h"
 #include "startup/duplicates_command.h"
 #include "startup/find_command.h"
+#include "startup/list_command.h"
+#include "startup/log_command.h"
+#include "startup/undo_command.h"
 #include "startup/startup.h"
 
 namespace {
@@ -36,6 +39,9 @@ const CommandEntry Commands[] = {
     {"check", RunCheckCommand, CheckUsage},
     {"find", RunFindCommand, FindUsage},
     {"duplicates", RunDuplicatesCommand, DuplicatesUsage},
+    {"log", RunLogCommand, LogUsage},
+    {"undo", RunUndoCommand, UndoUsage},
+    {"list", RunListCommand, ListUsage},
 };
 
 const char* const UsageTop = "Usage: vardo [--read-only] [--no-mouse] [-N<node>] [/N<node>]\n";
@@ -56,6 +62,13 @@ const char* const UsageBottom =
     "  duplicates      the entries whose names are there twice, with --content the\n"
     "                  files on disk of equal contents; exit status 0 found, 1 none,\n"
     "                  2 failure (vardo duplicates --help)\n"
+    "  log             the undo journal, newest operation first: number, time,\n"
+    "                  title, changes, state (vardo log --help)\n"
+    "  undo            undoes the newest operation not yet undone, as U does;\n"
+    "                  exit status 0 undone, 1 nothing to undo, 2 failure or\n"
+    "                  refusal (vardo undo --help)\n"
+    "  list            the file lists, area by area, as text or with --html as\n"
+    "                  one web page (vardo list --help)\n"
     "\n"
     "Options:\n"
     "  -N<node>        node number for choosing CONFIG.<node> (1-250)\n"
@@ -75,6 +88,8 @@ const char* const UsageBottom =
     "  ESCDELAY        milliseconds before a lone Esc counts as Esc (default 50)\n"
     "  VARDO_READ_ONLY 1: as --read-only\n"
     "  VARDO_MOUSE     0: as --no-mouse\n"
+    "  VARDO_THREADS   threads reading the file base's directories (default: the\n"
+    "                  cores, at most 8; 1 for a spinning disk)\n"
     "  XDG_STATE_HOME  where the undo journal is kept, in vardo/ (default\n"
     "                  ~/.local/state/vardo/), one journal per installation\n"
     "  LANG, LC_ALL    the screen's glyphs follow the locale: outside UTF-8, line\n"

@@ -10,9 +10,9 @@
 #include "dos/read_only_mode.h"
 #include "journal/undo_journal.h"
 #include "managers/journaled_operation.h"
+#include "managers/undo_newest.h"
 #include "terminal/video.h"
 #include "screen/screen_ops.h"
-#include "dos/text_helpers.h"
 #include "startup/startup.h"
 
 namespace {
@@ -80,12 +80,7 @@ void OfferRecovery() {
     } else {
       try {
         SetInstallationLockWait(StatusAreaLockWait);
-        const UndoOutcome outcome = UndoOperation(op);
-        std::vector<std::string> lines{(outcome.lost ? "rolled back in part: " : "rolled back: ") + outcome.title};
-        if (outcome.lost) lines.push_back(DamagedEntryLine(outcome.lost));
-        if (outcome.skipped)
-          lines.push_back(NumberText(int32_t(outcome.skipped)) + " changed by others since - left alone");
-        ShowResult(lines);
+        ShowResult(UndoOutcomeLines(UndoOperation(op), "rolled back"));
       } catch (const OperationRefused& e) {
         ShowResult({e.what(), e.unfinished ? RollBackUnfinished : "nothing changed"});
         goOn = false;

@@ -26,8 +26,9 @@ class NameVisitor : public ScanVisitor {
 // The files on disk and the directory each lies in.
 class DiskFileVisitor : public ScanVisitor {
  public:
-  DiskFileVisitor(ContentDuplicates& o, std::vector<uint32_t>& d, const ScanProgress& p)
-      : out(o), directoryOf(d), progress(p) {}
+  DiskFileVisitor(ContentDuplicates& o, std::vector<uint32_t>& d, std::vector<FileIdentity>& i,
+                  const ScanProgress& p)
+      : out(o), directoryOf(d), identities(i), progress(p) {}
   bool Progress(ScanPhase phase, uint32_t area, uint32_t count) override {
     return !progress || progress(phase, area, count);
   }
@@ -37,12 +38,15 @@ class DiskFileVisitor : public ScanVisitor {
       if (e.directory->listing.Kind(size_t(e.onDisk)) != ListedKind::File) continue;  // links are not followed
       out.files.push_back(FoundFile::Of(*e.record, area.number, uint32_t(e.index)));
       directoryOf.push_back(uint32_t(e.directory - scan.Directories().data()));
+      identities.push_back(FileIdentity{e.diskDevice, e.diskInode, e.diskSize, true});
+      out.diskSizes.push_back(e.diskSize);
     }
   }
 
  private:
   ContentDuplicates& out;
   std::vector<uint32_t>& directoryOf;
+  std::vector<FileIdentity>& identities;
   const ScanProgress& progress;
 };
 
@@ -65,7 +69,8 @@ ScanOutcome GatherNameDuplicates(FileBaseScan& scan, NameDuplicates& names, cons
 ContentDuplicates FindContentDuplicates(FileBaseScan& scan, const ScanProgress& progress, const ContentGoOn& goOn) {
   ContentDuplicates out;
   std::vector<uint32_t> directoryOf;
-  DiskFileVisitor visitor(out, directoryOf, progress);
+  std::vector<FileIdentity> identities;
+  DiskFileVisitor visitor(out, directoryOf, identities, progress);
   out.scan = scan.Run(visitor);
   if (!out.scan.complete) {
     out.stopped = true;
@@ -74,7 +79,7 @@ ContentDuplicates FindContentDuplicates(FileBaseScan& scan, const ScanProgress& 
   const auto dosNameOf = [&](uint32_t i) {
     return std::string(WithBackslash(scan.Directories()[directoryOf[i]].dosPath)) + std::string(out.files[i].Name());
   };
-  ContentGroups groups = EqualContents(uint32_t(out.files.size()), dosNameOf, goOn);
+  ContentGroups groups = EqualContents(identities, dosNameOf, goOn);
   out.stopped = groups.stopped;
   for (std::vector<uint32_t>& g : groups.groups)
     if (!OneName(out.files, g)) out.groups.push_back(std::move(g));

@@ -16,13 +16,15 @@ ScanOutcome GatherNameDuplicates(FileBaseScan& scan, NameDuplicates& names, cons
 
 struct ContentDuplicates {
   std::vector<FoundFile> files;               // the listed files found on disk, in file-base order
+  std::vector<uint64_t> diskSizes;            // per file: its size on disk, the size compared
   std::vector<std::vector<uint32_t>> groups;  // indexes into files; in each, not all names alike
   ScanOutcome scan;
   bool stopped = false;                       // the scan or the comparison was stopped
 };
 
-// The scan's options for the files on disk: the directories read, no size asked.
-inline ScanOptions WithDirectories() { return ScanOptions{.directories = true, .sizes = false}; }
+// The scan's options for the files on disk: the directories read and each
+// listed file asked its size and identity, the one stat the comparison makes.
+inline ScanOptions WithDirectories() { return ScanOptions{.directories = true, .sizes = true}; }
 
 // The listed files (not deleted) found on disk in their path directories as
 // the check finds them (scan of WithDirectories()), symbolic links left out,

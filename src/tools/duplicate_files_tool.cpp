@@ -42,15 +42,16 @@ struct Kind {
   struct Line {
     FoundFile file{};
     uint32_t groupSize = 0;  // on a group's first line, else 0
+    int64_t diskSize = -1;   // by content: the size compared on disk; -1: the listed size
   };
   std::vector<Line> lines;     // the first MaxResultLines
   uint64_t files = 0, groups = 0;
   bool computed = false, stopped = false;
 
-  void Add(const FoundFile& f, uint32_t groupSize, bool first) {
+  void Add(const FoundFile& f, uint32_t groupSize, bool first, uint64_t diskSize) {
     if (first) ++groups;
     ++files;
-    if (lines.size() < MaxResultLines) lines.push_back({f, first ? groupSize : 0});
+    if (lines.size() < MaxResultLines) lines.push_back({f, first ? groupSize : 0, int64_t(diskSize)});
   }
 };
 
@@ -78,7 +79,9 @@ class DuplicateList : public ResultListSource {
   ShortString Line(size_t i) const override {
     const Kind::Line& l = Shown().lines[i];
     const ShortString mark = l.groupSize ? std::to_string(l.groupSize) + "x" : ShortString();
-    return PadRight(mark, MarkWidth) + FoundFileLine(l.file, AreaName(l.file.area));
+    const ShortString area = AreaName(l.file.area);
+    return PadRight(mark, MarkWidth) +
+           (l.diskSize < 0 ? FoundFileLine(l.file, area) : FoundFileLine(l.file, area, uint64_t(l.diskSize)));
   }
 
   std::optional<ResultEntry> EntryOf(size_t i) const override {
@@ -117,7 +120,8 @@ class DuplicateList : public ResultListSource {
     contents.computed = true;
     contents.stopped = found.stopped;
     for (const std::vector<uint32_t>& g : found.groups)
-      for (size_t i = 0; i < g.size(); ++i) contents.Add(found.files[g[i]], uint32_t(g.size()), i == 0);
+      for (size_t i = 0; i < g.size(); ++i)
+        contents.Add(found.files[g[i]], uint32_t(g.size()), i == 0, found.diskSizes[g[i]]);
     // A stopped comparison is not kept: C asks for it anew.
     if (found.stopped) contents.computed = false;
   }
@@ -151,7 +155,7 @@ void DuplicateFiles() {
     k.computed = true;
     k.stopped = !outcome.complete;
     names.ForEach([&](const FoundFile& f, uint32_t, uint32_t size, bool first) {
-      k.lines.push_back({f, first ? size : 0});
+      k.lines.push_back({f, first ? size : 0, -1});
       return k.lines.size() < MaxResultLines;
     });
     k.files = names.FileCount();

@@ -15,7 +15,8 @@
 namespace {
 
 constexpr const char* Words[FindingKindCount] = {"MISSING", "SIZE", "FUTURE",  "NOPATH", "NODIR",     "TEXT",
-                                                 "AREAPATH", "GROUP", "EXTRA", "BACK",   "UNREADABLE"};
+                                                 "AREAPATH", "GROUP", "EXTRA", "BACK",   "UNREADABLE",
+                                                 "DAMAGED"};
 constexpr uint8_t OfflineBit = 0x04;
 constexpr uint16_t NoDate = 0xFFFF;
 
@@ -95,6 +96,12 @@ class CheckVisitor : public ScanVisitor {
 
   void AreaEnd(const FileBaseScan&, const ScanArea& area) override {
     if (area.headerError != 0) AddUnreadable(area.number, area.headerFile, area.headerError);
+    if (area.cutBytes != 0) {
+      Finding f = AtFile(FindingKind::Damaged, area.number, area.headerFile);
+      f.record = area.cutRecord;
+      f.first = area.cutBytes;
+      Add(f);
+    }
   }
 
   void DirectoryRead(const FileBaseScan&, const ScanDirectory& d) override {
@@ -150,11 +157,17 @@ class CheckVisitor : public ScanVisitor {
   }
   void Add(const Finding& f) { report.findings.push_back(f); }
 
-  void AddUnreadable(uint16_t area, const ShortString& name, int error) {
-    Finding f = Of(FindingKind::Unreadable, area, 0);
+  // A finding about a file of the area, named by its directory and name.
+  static Finding AtFile(FindingKind kind, uint16_t area, const ShortString& name) {
+    Finding f = Of(kind, area, 0);
     const auto [dir, base] = Split(name);
     f.where = dir;
     f.file = base;
+    return f;
+  }
+
+  void AddUnreadable(uint16_t area, const ShortString& name, int error) {
+    Finding f = AtFile(FindingKind::Unreadable, area, name);
     f.first = error;
     Add(f);
   }
@@ -229,6 +242,9 @@ ShortString Detail(const Finding& f) {
       return "TEXT AT " + std::to_string(f.first) + " LENGTH " + std::to_string(f.second) + ", TEXT FILE HAS " +
              std::to_string(f.third);
     case FindingKind::Unreadable: return ErrorText(f.first);
+    case FindingKind::Damaged:
+      return "HEADER FILE CUT IN RECORD #" + std::to_string(f.record + 1) + ": " + std::to_string(f.first) + " OF " +
+             std::to_string(FileHeaderRecord::size) + " BYTES";
   }
   return "";
 }
@@ -262,7 +278,7 @@ FindingFields FieldsOf(const CheckReport& report, const Finding& f) {
     case FindingKind::NoDir: case FindingKind::Extra:
       if (f.path > 0 && f.path <= report.pathTexts.size()) out.path = report.pathTexts[f.path - 1];
       break;
-    case FindingKind::Unreadable: out.path = f.where; break;
+    case FindingKind::Unreadable: case FindingKind::Damaged: out.path = f.where; break;
     default: break;
   }
   out.detail = Detail(f);

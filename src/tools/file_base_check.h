@@ -22,8 +22,9 @@ enum class FindingKind : uint8_t {
   Extra,       // a file in a path's directory that no entry names
   Back,        // an entry marked offline whose file is there again
   Unreadable,  // a header or text file that is there but cannot be read
+  Damaged,     // an area's header file ends inside a record
 };
-constexpr size_t FindingKindCount = 11;
+constexpr size_t FindingKindCount = 12;
 
 // The fixed word of a kind ("MISSING").
 const char* FindingWord(FindingKind kind);
@@ -33,14 +34,15 @@ struct Finding {
   uint16_t area = 0;       // 0 for the findings of a path alone
   uint16_t path = 0;       // the path number concerned (the entry's, the area's or the directory's)
   uint64_t record = 0;     // the entry's index in the area's file list
-  ShortString file;        // the entry's file name; the name on disk for Extra; the file for Unreadable
+  ShortString file;        // the entry's file name; the name on disk for Extra; the file for Unreadable and Damaged
   // Size: the listed and the found size. Text: the text's offset and
   // length and the text file's size. Future: the file date and the arrival
   // date (0xFFFF for one that is not in the future). NoPath, AreaPath,
-  // Group: the number at fault. NoDir, Unreadable: the DOS error.
+  // Group: the number at fault. NoDir, Unreadable: the DOS error. Damaged:
+  // the bytes of the cut record (its index in `record`).
   int64_t first = 0, second = 0, third = 0;
   PathProblem problem = PathProblem::None;  // NoPath, AreaPath; Group: Free or PastEnd
-  ShortString where;       // Unreadable: the directory of the file
+  ShortString where;       // Unreadable, Damaged: the directory of the file
 };
 
 // True for the kinds that name one entry of a file list (Enter shows it).

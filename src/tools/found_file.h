@@ -62,3 +62,5 @@ static_assert(std::endian::native == std::endian::little, "the name's words are 
 // file name, the size with thousands separators, the date as the file
 // manager shows it, and the area's name.
 ShortString FoundFileLine(const FoundFile& f, const ShortString& areaName);
+// The same with another size in place of the listed one (a size on disk).
+ShortString FoundFileLine(const FoundFile& f, const ShortString& areaName, uint64_t size);

@@ -99,8 +99,9 @@ class FileBaseCheckTest : public ManagerRun {
   // Public, for the helpers outside the fixture.
   using ManagerRun::Host;
   std::vector<SamplePlantedFinding> planted;
-  // The two unreadable files added to the sample's plantings.
-  static constexpr int UnreadableListArea = 15, UnreadableTextArea = 19;
+  // The two unreadable files added to the sample's plantings, and a header
+  // file cut inside a record.
+  static constexpr int UnreadableListArea = 15, UnreadableTextArea = 19, CutListArea = 20;
   const std::string oddAreaName = "Tab\tEsc\x1BNL\n\"Q\"\\ \x81" "ber";
 
   void SetUp() override {
@@ -126,7 +127,10 @@ class FileBaseCheckTest : public ManagerRun {
     MakeHostDirs(HeaderFile(UnreadableListArea));
     fs::remove(TextFile(UnreadableTextArea));
     MakeHostDirs(TextFile(UnreadableTextArea));
+    cutRecords = ReadHostFile(HeaderFile(CutListArea)).size() / 128;
+    WriteHostFile(HeaderFile(CutListArea), ReadHostFile(HeaderFile(CutListArea)) + std::string(50, 'x'));
   }
+  size_t cutRecords = 0;  // the whole records before the cut
 
   std::string HeaderFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"); }
   std::string TextFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS"); }
@@ -147,6 +151,7 @@ class FileBaseCheckTest : public ManagerRun {
     }
     out.emplace_back("UNREADABLE", UnreadableListArea, "FLH" + ZeroFillMin(UnreadableListArea, 5) + ".BBS");
     out.emplace_back("UNREADABLE", UnreadableTextArea, "FLT" + ZeroFillMin(UnreadableTextArea, 5) + ".BBS");
+    out.emplace_back("DAMAGED", CutListArea, "FLH" + ZeroFillMin(CutListArea, 5) + ".BBS");
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -211,6 +216,10 @@ TEST_F(FileBaseCheckTest, ReportHoldsOneFindingOfEachKindAndWritesNothing) {
   UnpackDate(PlantedOf(SampleFindingKind::Future).date, y, m, d);
   EXPECT_NE(o.out.find(ZeroFillMin(y, 4) + "-" + ZeroFillMin(m, 2) + "-" + ZeroFillMin(d, 2)), std::string::npos);
   EXPECT_NE(o.out.find("NODIR\t0\t\t\tZ:"), std::string::npos) << "a path alone has area 0 and no name";
+  const std::string cut = "HEADER FILE CUT IN RECORD #" + std::to_string(cutRecords + 1) + ": 50 OF 128 BYTES";
+  EXPECT_NE(o.out.find("DAMAGED\t20\t"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\tFLH00020.BBS\t"), std::string::npos);
+  EXPECT_NE(o.out.find(cut + "\n"), std::string::npos) << o.out;
 }
 
 TEST_F(FileBaseCheckTest, DataBytesReachTheOutputAsTheirGlyphs) {
@@ -257,6 +266,63 @@ TEST_F(FileBaseCheckTest, AStoppedCheckKeepsWhatItFoundAndNoFilesItCouldNotFinis
   const CheckReport whole = RunFileBaseCheck({}, PackedToday());
   EXPECT_TRUE(whole.complete);
   EXPECT_EQ(whole.findings.size(), Expected().size());
+}
+
+// The directories read ahead on several threads change nothing of what the
+// check finds or of its order, whatever the lists and directories hold.
+TEST_F(FileBaseCheckTest, ThreadsFindTheSameInTheSameOrder) {
+  const struct {
+    const char* what;
+    std::function<void()> before;
+  } cases[] = {
+      {"the planted sample", [] {}},
+      {"lists cut short and inside a record",
+       [&] {
+         fs::resize_file(HeaderFile(12), 300);
+         fs::resize_file(HeaderFile(4), 128 * 3 + 1);
+       }},
+      {"vanished directories",
+       [&] {
+         for (int area : {11, 18}) {
+           const std::string list = ReadHostFile(HeaderFile(area));
+           FileHeaderRecord r;
+           std::memcpy(r.data(), list.data(), 128);
+           const std::string paths = ReadHostFile(Host("FILEPATH.EZY"));
+           FilePathRecord p;
+           std::memcpy(p.data(), paths.data() + size_t(r.pathNumber() - 1) * 256, 256);
+           std::string host = p.pathText().substr(2);
+           std::replace(host.begin(), host.end(), '\\', '/');
+           RemoveTree(host);
+         }
+       }},
+      // The fourth directory read fails as the scan reaches it, the others not.
+      {"a directory unreadable from the scan's fourth read", [] { ArmFileFault({FileOp::Search, 4, 5, false}); }},
+      {"every directory unreadable from the sixth read on",
+       [] { ArmFileFault({FileOp::Search, 6, 5, false, true}); }},
+  };
+  auto findings = [&](const char* threads, const std::function<void()>& before) {
+    RemoveTree(dir);
+    WriteInstallation();
+    setenv("VARDO_THREADS", threads, 1);
+    StartProgramOn(dir, false, BuildDir());
+    before();
+    const CheckReport r = RunFileBaseCheck({}, PackedToday());
+    ResetFaultInjection();
+    unsetenv("VARDO_THREADS");
+    std::vector<std::string> out;
+    for (const Finding& f : r.findings) {
+      const FindingFields s = FieldsOf(r, f);
+      out.push_back(s.kind + " " + std::to_string(f.area) + " " + std::to_string(f.record) + " " + s.file + " " +
+                    s.path + " " + s.detail);
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> one = findings("1", c.before);
+    EXPECT_FALSE(one.empty());
+    for (const char* threads : {"2", "8"}) EXPECT_EQ(findings(threads, c.before), one) << threads << " threads";
+  }
 }
 
 // A path record naming another's directory, what the check does not look at,
@@ -446,7 +512,7 @@ TEST_F(FileBaseCheckTest, ToolListsTheFindingsAndShowsAnEntryInTheFileManager) {
       },
   });
   EXPECT_EQ(code, 0);
-  EXPECT_NE(listScreen.find(" CHECK: 19 FINDINGS IN 20 AREAS "), std::string::npos) << listScreen;
+  EXPECT_NE(listScreen.find(" CHECK: 20 FINDINGS IN 20 AREAS "), std::string::npos) << listScreen;
   EXPECT_EQ(listScreen.substr(0, 1), "\xDA");
   EXPECT_EQ(listScreen.substr(79, 1), "\xBF") << "one frame over both panes";
   EXPECT_GE(sizeLine, 0);
@@ -455,7 +521,7 @@ TEST_F(FileBaseCheckTest, ToolListsTheFindingsAndShowsAnEntryInTheFileManager) {
 }
 
 TEST_F(FileBaseCheckTest, ToolListMovesAsThePanesAndLettersAreNotCursorKeys) {
-  // 19 findings: End shows the last ten with the cursor on the last.
+  // 20 findings: End shows the last ten with the cursor on the last.
   struct Case {
     std::string keys;
     int cursorRow;
@@ -541,7 +607,7 @@ TEST_F(FileBaseCheckTest, ToolFixAsksWithTheCountAndRereadsTheEntryAtItsWrite) {
     }
     // Settled findings leave the list; one left alone stays.
     const bool kept = std::string(c.what) == "another file in its place";
-    EXPECT_EQ(title.rfind(kept ? "CHECK: 19 FINDINGS" : "CHECK: 18 FINDINGS", 0), 0u) << title;
+    EXPECT_EQ(title.rfind(kept ? "CHECK: 20 FINDINGS" : "CHECK: 19 FINDINGS", 0), 0u) << title;
   }
 }
 

@@ -47,12 +47,14 @@ struct Entry {
   const char* uploader = "Sysop";
   bool deleted = false;
   const char* onDisk = nullptr;  // content of the file in the path's directory
+  int32_t listed = -1;           // the listed size; -1: the size on disk (1,234,567 without a file)
 };
 
 // Three areas, each with its own path directory D1 to D3.
 const std::vector<Entry> AreaEntries[3] = {
     {
-        {"PKZ204G.EXE", "PKZIP archiver for DOS\rFast and small", "Phil Katz", false, "content X.."},
+        // Listed with another size than its file's: by content the size on disk is shown.
+        {"PKZ204G.EXE", "PKZIP archiver for DOS\rFast and small", "Phil Katz", false, "content X..", 21495},
         {"pkz110.exe", "The old version", "Sysop", false, "content Y.."},
         {"README.TXT", "Deleted read-me", "Sysop", true},
         {"README.TXT", "Read me first", "Sysop", false, "read me...."},
@@ -119,7 +121,7 @@ class FindDuplicatesTest : public ::testing::Test {
         h.setPathNumber(uint16_t(a + 1));
         h.setTextOffset(int32_t(texts.size()));
         h.setTextLength(uint16_t(std::string(e.description).size()));
-        h.setFileSize(e.onDisk ? int32_t(std::string(e.onDisk).size()) : 1234567);
+        h.setFileSize(e.listed >= 0 ? e.listed : e.onDisk ? int32_t(std::string(e.onDisk).size()) : 1234567);
         h.setFileDate(uint16_t((15 << 9) | (2 << 5) | 6));  // 7 March 1995
         texts += e.description;
         headers.append(reinterpret_cast<const char*>(h.data()), 128);
@@ -201,6 +203,11 @@ TEST_F(FindDuplicatesTest, DuplicatesByNameAndByContent) {
   // the README.TXT files share their name; LINKED.EXE is PKZ204G.EXE itself,
   // SYMLNK.EXE a link not followed; the empty files are left out.
   EXPECT_EQ(Found(o.out), (std::vector<std::string>{"1:PKZ204G.EXE g1", "2:COPYX.EXE g1"}));
+  // The size each line gives is that of the bytes compared, not PKZ204G.EXE's listed 21,495.
+  for (const std::string& line : Lines(o.out)) EXPECT_EQ(Fields(line)[4], "11") << line;
+  o = Duplicates({"--content", "--json"});
+  EXPECT_NE(o.out.find("\"file\":\"PKZ204G.EXE\",\"path\":"), std::string::npos);
+  EXPECT_EQ(o.out.find("21495"), std::string::npos) << o.out;
 }
 
 TEST_F(FindDuplicatesTest, OutputFormsExitStatusAndNothingWritten) {
@@ -289,7 +296,7 @@ TEST_F(FindDuplicatesTest, FindToolPromptsListsAndShowsTheEntry) {
   // The prompts in the status area, the fields from column 30.
   EXPECT_EQ(prompts, "    FIND: pkz*\xB0|    TEXT: \xB0");
   EXPECT_EQ(title.find(" FIND pkz*: 2 FILES IN 1 AREA "), 0u) << title;
-  EXPECT_EQ(lines[0], "#00001 PKZ204G.EXE             11 7.3.1995   Archivers");
+  EXPECT_EQ(lines[0], "#00001 PKZ204G.EXE         21.495 7.3.1995   Archivers") << "the find shows the listed size";
   EXPECT_EQ(lines[1], "#00001 pkz110.exe              11 7.3.1995   Archivers");
   EXPECT_EQ(lines[2], "");
   EXPECT_TRUE(inManager);
@@ -331,7 +338,7 @@ TEST_F(FindDuplicatesTest, DuplicatesToolMarksGroupsAndSwitchesToContents) {
   EXPECT_EQ(names[2], "     #00002 README.TXT              11 7.3.1995   Utilities \"Tab\t\"");
   EXPECT_EQ(names[3], "");
   EXPECT_EQ(contentsTitle.find(" DUPLICATE CONTENTS: 2 FILES IN 1 GROUP "), 0u) << contentsTitle;
-  EXPECT_EQ(contents[0].substr(0, 23), "2x   #00001 PKZ204G.EXE");
+  EXPECT_EQ(contents[0], "2x   #00001 PKZ204G.EXE             11 7.3.1995   Archivers") << "the size on disk";
   EXPECT_EQ(contents[1].substr(0, 23), "     #00002 COPYX.EXE  ");
   EXPECT_EQ(contents[2], "");
   EXPECT_EQ(SnapshotDifference(before, TakeSnapshot(dir)), "");
