@@ -41,7 +41,7 @@ BENCHMARK(FileManagerCpuPerKey)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void PaneScrollBytesVsFullRepaint(benchmark::State& state) {
   Rig rig;
   if (!rig.ok) {
-    state.SkipWithError(TerminalSessionError().c_str());
+    state.SkipWithError(rig.error.c_str());
     return;
   }
   std::vector<std::string> toLastLine{Enter};
@@ -83,7 +83,7 @@ void KeyInLargeFileList(benchmark::State& state, const std::string& key) {
   large.filesPerArea = LargeFileList;
   Rig rig("", large);
   if (!rig.ok) {
-    state.SkipWithError(TerminalSessionError().c_str());
+    state.SkipWithError(rig.error.c_str());
     return;
   }
   const std::vector<std::string> into{Enter, Enter};  // the areas, then the file list of area 1

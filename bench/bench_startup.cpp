@@ -23,7 +23,6 @@ static void StartupToTitleScreen(benchmark::State& state) {
   UseHeadlessBackend();
   for (auto _ : state) {
     ResetGlobalState();
-    ResetExitLines();
     try {
       RunVardo((dir / "vardo").string(), {});
     } catch (const KeyScriptExhausted&) {

@@ -64,6 +64,7 @@ struct Rig {
   int master = -1;
   int slave = -1;
   bool ok = false;
+  std::string error;  // why the session did not start
   size_t extraKeys = 0;  // Esc and F10 sent after the last key to end a run
 
   // programDir: where the program is taken to lie (its description files); "" for the sample's directory.
@@ -86,7 +87,7 @@ struct Rig {
     ResetGlobalState();
     DiscoverInstallation();
     DetectEnvironment((programDir.empty() ? dir.string() : programDir) + "/vardo");
-    ok = StartTerminalSessionOn(slave, slave);
+    ok = StartTerminalSessionOn(slave, slave, &error);
   }
   ~Rig() {
     EndTerminalSession();
@@ -155,7 +156,7 @@ struct Rig {
 // and terminal bytes per key.
 inline void MeasurePerKey(benchmark::State& state, Rig& rig, const std::vector<std::string>& keys, void (*manager)()) {
   if (!rig.ok) {
-    state.SkipWithError(TerminalSessionError().c_str());
+    state.SkipWithError(rig.error.c_str());
     return;
   }
   double cpu = 0;

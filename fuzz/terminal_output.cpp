@@ -228,8 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.video[i] = ' ';
     run.video[i + 1] = 0x07;
   }
-  if (!StartTerminalSessionOn(run.pty.slave, run.pty.slave))
-    FuzzFailure(__FILE__, __LINE__, "a session starts", std::string(term) + ": " + TerminalSessionError());
+  if (std::string error; !StartTerminalSessionOn(run.pty.slave, run.pty.slave, &error))
+    FuzzFailure(__FILE__, __LINE__, "a session starts", std::string(term) + ": " + error);
   run.Take(std::string("start on ") + term);
 
   size_t i = 2;

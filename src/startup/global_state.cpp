@@ -23,6 +23,12 @@ void ResetGlobalState() {
   ResetCrt();
   ResetKeyboard();
   InstallKeyReadHook();
+  if (!TerminalSessionActive()) {
+    // What a session that ended (or a test) chose for its terminal: the key
+    // decoder's terminal family and Esc delay, the screen it drew on.
+    ConfigureKeyboard(nullptr, nullptr);
+    UseHeadlessBackend();
+  }
   ResetDriveMappings();
   ResetFaultInjection();
   ResetJournal();

@@ -1,6 +1,7 @@
 // Puts every global back to its start-of-program value (tests run many
-// programs in one process). A live terminal session is left alone: it is
-// the process's terminal, and EndTerminalSession undoes it.
+// programs in one process). A live terminal session is left alone, with
+// the keyboard's and the screen's settings for it: it is the process's
+// terminal, and EndTerminalSession undoes it.
 #pragma once
 void ResetGlobalState();
 

@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
   }
   ReadOnlyMode = ReadOnlyRequested(argc, argv);
   MouseMode = MouseRequested(argc, argv);
-  if (!StartTerminalSession()) {
-    std::fprintf(stderr, "vardo: %s\n", TerminalSessionError().c_str());
+  if (std::string error; !StartTerminalSession(&error)) {
+    std::fprintf(stderr, "vardo: %s\n", error.c_str());
     return 1;
   }
   int code = 0;

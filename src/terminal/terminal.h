@@ -25,15 +25,14 @@ ScreenBackend& Backend();
 void UseHeadlessBackend();
 
 // Puts stdin/stdout into the program's terminal mode with the ncursesw backend.
-// Returns false (and leaves the headless backend) when stdout is no terminal.
-bool StartTerminalSession();
+// Returns false (and leaves the headless backend) when stdout is no terminal
+// or the terminal cannot be set up; `error`, when given, then says why.
+bool StartTerminalSession(std::string* error = nullptr);
 // Restores the terminal as it was; safe to call more than once and from signal handlers' path.
 void EndTerminalSession();
 
 // The same on a given pair of terminal descriptors (benchmarks run it on a pty).
-bool StartTerminalSessionOn(int inFd, int outFd);
-// Why the last StartTerminalSession failed ("" after success).
-const std::string& TerminalSessionError();
+bool StartTerminalSessionOn(int inFd, int outFd, std::string* error = nullptr);
 // True while a terminal session is running.
 bool TerminalSessionActive();
 // Bytes sent to the terminal since the session started (what curses wrote,

@@ -67,7 +67,6 @@ struct Session {
   bool cursorVisible = true;
   bool haveFrame = false;
   struct sigaction oldActions[64] {};
-  std::string error;
   // Terminals without an alternate screen (the Linux console) keep the
   // program's last screen; this clears it on the way out, as the program did.
   std::string clearOnExit;
@@ -345,10 +344,15 @@ void Teardown() {
   Active = &TheHeadlessBackend();
 }
 
-bool Fail(const std::string& why) {
-  S.error = why;
-  Teardown();
+// Says why the session did not start, to a caller that asked (`error` not null).
+bool Refuse(std::string* error, const std::string& why) {
+  if (error) *error = why;
   return false;
+}
+
+bool Fail(std::string* error, const std::string& why) {
+  Teardown();
+  return Refuse(error, why);
 }
 
 void EndAtExit() { EndTerminalSession(); }
@@ -365,19 +369,13 @@ void UseHeadlessBackend() {
   ResetHeadlessBackend();
 }
 
-bool StartTerminalSession() { return StartTerminalSessionOn(STDIN_FILENO, STDOUT_FILENO); }
+bool StartTerminalSession(std::string* error) { return StartTerminalSessionOn(STDIN_FILENO, STDOUT_FILENO, error); }
 
-bool StartTerminalSessionOn(int inFd, int outFd) {
+bool StartTerminalSessionOn(int inFd, int outFd, std::string* error) {
   if (S.active) return true;
-  S.error.clear();
-  if (!isatty(inFd) || !isatty(outFd)) {
-    S.error = "input and output must be a terminal";
-    return false;
-  }
-  if (tcgetattr(inFd, &S.saved) != 0) {
-    S.error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
-    return false;
-  }
+  if (!isatty(inFd) || !isatty(outFd)) return Refuse(error, "input and output must be a terminal");
+  if (tcgetattr(inFd, &S.saved) != 0)
+    return Refuse(error, std::string("cannot read the terminal's settings: ") + std::strerror(errno));
   S.inFd = inFd;
   S.outFd = outFd;
   S.inputEnded = false;
@@ -390,10 +388,10 @@ bool StartTerminalSessionOn(int inFd, int outFd) {
   GotHup = 0;
 
   if (pipe2(S.wake, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(S.relay, O_CLOEXEC) != 0) {
-    S.error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    const std::string why = std::string("cannot make a pipe: ") + std::strerror(errno);
     CloseFd(S.wake[0]);
     CloseFd(S.wake[1]);
-    return false;
+    return Refuse(error, why);
   }
   fcntl(S.relay[0], F_SETFL, O_NONBLOCK);
   // A whole repaint must fit, or curses would block writing before we drain.
@@ -417,15 +415,15 @@ bool StartTerminalSessionOn(int inFd, int outFd) {
   S.raw.c_cflag |= CS8;
   S.raw.c_cc[VMIN] = 1;
   S.raw.c_cc[VTIME] = 0;
-  if (tcsetattr(inFd, TCSADRAIN, &S.raw) != 0) return Fail(std::string("cannot set the terminal's mode: ") + std::strerror(errno));
+  if (tcsetattr(inFd, TCSADRAIN, &S.raw) != 0) return Fail(error, std::string("cannot set the terminal's mode: ") + std::strerror(errno));
 
   S.cursesOut = fdopen(S.relay[1], "w");
   S.cursesIn = std::fopen("/dev/null", "r");
-  if (!S.cursesOut || !S.cursesIn) return Fail("cannot open the screen's streams");
+  if (!S.cursesOut || !S.cursesIn) return Fail(error, "cannot open the screen's streams");
   int rows, cols;
   ReadSize(rows, cols);
   std::string why;
-  if (!CursesStart(S.cursesOut, S.cursesIn, rows, cols, why)) return Fail(why);
+  if (!CursesStart(S.cursesOut, S.cursesIn, rows, cols, why)) return Fail(error, why);
   S.cursesStarted = true;
 
   S.clearOnExit = CursesCapability("rmcup").empty() ? CursesCapability("clear") : "";
@@ -452,7 +450,6 @@ void EndTerminalSession() {
   Teardown();
 }
 
-const std::string& TerminalSessionError() { return S.error; }
 
 bool TerminalSessionActive() { return S.active; }
 

@@ -77,7 +77,7 @@ class JournalRunTest : public transfer_test::TransferTest {
     SetJournalInstallation(dir);
     RemoveTree(JournalDirectory());
   }
-  std::string Status(int row = 4) const { return transfer_test::ScreenText(20, row, 57); }
+  std::string Status(int row = 4) const { return Text(20, row, 57); }
   // The whole status area as one line of text: its rows joined, blanks run
   // together (a long message is broken over several rows).
   std::string StatusText() const {

@@ -32,38 +32,29 @@ inline const std::string Up("\0H", 2), Down("\0P", 2), PgUp("\0I", 2), PgDn("\0Q
 inline const char* const FileNotFound = "FILE NOT FOUND - RETURNING TO LAST WINDOW-TYPE";
 inline const char* const FileEmpty = "FILE IS EMPTY (FILESIZE=0) - RETURNING TO LAST WINDOW-TYPE";
 
-inline std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-
-inline uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-
-// True when every cell of the run has the attribute.
-inline bool RunHasAttr(int x, int y, int length, uint8_t attr) {
-  for (int i = 0; i < length; ++i)
-    if (Attr(x + i, y) != attr) return false;
-  return true;
-}
-
 // A pane line as drawn: 38 columns.
 inline std::string Line(const std::string& s) { return PadRight(s, 38); }
 
 inline bool MessageShown(const char* message) { return Text(11, 11, int(std::strlen(message))) == message; }
 
+// The installation the managers' tests run on.
+inline SampleOptions ManagerRunOptions() {
+  SampleOptions o;
+  o.fileAreas = 20;
+  o.filesPerArea = 12;
+  o.users = 10;
+  o.messageAreas = 12;
+  return o;
+}
+
 class ManagerRun : public ::testing::Test {
  protected:
   std::string dir;
-  SampleOptions options;
+  SampleOptions options = ManagerRunOptions();
 
   // Tests change `options` in their own SetUp before calling this one.
   void SetUp() override {
     dir = MakeTempDir();
-    options.fileAreas = 20;
-    options.filesPerArea = 12;
-    options.users = 10;
-    options.messageAreas = 12;
     WriteInstallation();
   }
   void TearDown() override {
@@ -73,7 +64,8 @@ class ManagerRun : public ::testing::Test {
     RemoveTree(dir);
   }
 
-  void WriteInstallation() { WriteSampleInstallation(dir, options); }
+  // SetUp's installation; a fixture that adds to it overrides this.
+  virtual void WriteInstallation() { WriteSampleInstallation(dir, options); }
 
   std::string Host(const std::string& name) const { return dir + "/" + name; }
 

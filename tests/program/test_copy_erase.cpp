@@ -134,7 +134,7 @@ TEST_F(CopyEraseTest, CopyShowsTheTargetAndMovesBothCursors) {
   EXPECT_EQ(Current(Panes[1]), 7u);
   FileAreaRecord area5;
   std::memcpy(area5.data(), Rec(FilesEzy, 4, 128).data(), 128);
-  EXPECT_EQ(ScreenText(42, 18, 38), PadRight(" #00007-" + area5.areaName(), 38));
+  EXPECT_EQ(Text(42, 18, 38), PadRight(" #00007-" + area5.areaName(), 38));
 }
 
 TEST_F(CopyEraseTest, CopyProgressLineIsShownWhileItRuns) {
@@ -148,7 +148,7 @@ TEST_F(CopyEraseTest, CopyProgressLineIsShownWhileItRuns) {
   // Reading record 5 fails: the progress line is what the screen shows then.
   ArmFileFault({FileOp::Read, 1, 100, false});
   EXPECT_THROW(OnActivePane(CopyEntry), RunTimeError);
-  EXPECT_EQ(ScreenText(20, 4, 25), "COPYING AREA #5to AREA #7");
+  EXPECT_EQ(Text(20, 4, 25), "COPYING AREA #5to AREA #7");
   ExpectFiles(before);
 }
 

@@ -41,6 +41,7 @@
 #include "startup/find_command.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
+#include "manager_run.h"
 #include "test_support.h"
 #include "tools/file_base_check.h"
 
@@ -48,8 +49,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Up("\0H", 2), Down("\0P", 2), PgDn("\0Q", 2), End("\0O", 2), Home("\0G", 2), F10("\0D", 2),
-    Enter = "\r", Esc = "\x1B";
+using namespace manager_run;
 
 std::string Times(int n, const std::string& key) {
   std::string s;
@@ -59,13 +59,6 @@ std::string Times(int n, const std::string& key) {
 
 // From the main menu into FIXING-TOOLS and onto #08, then Enter.
 const std::string ToCheck = Times(3, Down) + Enter + Times(7, Down) + Enter;
-
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
 
 // Every file of the installation: the data files by their bytes, the files in
 // the path directories (sparse, up to megabytes) by size, time and inode, and
@@ -102,29 +95,10 @@ std::string Differences(const Snapshot& want, const Snapshot& got) {
   return out;
 }
 
-// A finding as the command prints it, split at its tabs.
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-class FileBaseCheckTest : public ::testing::Test {
+class FileBaseCheckTest : public ManagerRun {
  public:
-  std::string dir;
-  SampleOptions options;
+  // Public, for the helpers outside the fixture.
+  using ManagerRun::Host;
   std::vector<SamplePlantedFinding> planted;
   // The two unreadable files added to the sample's plantings, and a header
   // file cut inside a record.
@@ -134,22 +108,13 @@ class FileBaseCheckTest : public ::testing::Test {
   void SetUp() override {
     unsetenv("TASK");
     unsetenv("VARDO_READ_ONLY");
-    dir = MakeTempDir();
-    options.fileAreas = 20;
-    options.filesPerArea = 12;
-    options.users = 10;
     options.messageAreas = 5;
     options.diskFiles = true;
     options.plantFindings = true;
-    Write();
-  }
-  void TearDown() override {
-    ResetGlobalState();
-    unsetenv("EZY");
-    RemoveTree(dir);
+    ManagerRun::SetUp();
   }
 
-  void Write() {
+  void WriteInstallation() override {
     planted = WriteSampleInstallation(dir, options);
     if (!options.plantFindings) return;
     // Area 15 (free in the sample) gets a name the terminal must not see raw
@@ -168,7 +133,6 @@ class FileBaseCheckTest : public ::testing::Test {
   }
   size_t cutRecords = 0;  // the whole records before the cut
 
-  std::string Host(const std::string& name) const { return dir + "/" + name; }
   std::string HeaderFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"); }
   std::string TextFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS"); }
   std::string HeaderRel(int area) const { return std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"; }
@@ -339,7 +303,7 @@ TEST_F(FileBaseCheckTest, ThreadsFindTheSameInTheSameOrder) {
   };
   auto findings = [&](const char* threads, const std::function<void()>& before) {
     RemoveTree(dir);
-    Write();
+    WriteInstallation();
     setenv("VARDO_THREADS", threads, 1);
     StartProgramOn(dir, false, BuildDir());
     before();
@@ -367,7 +331,7 @@ TEST_F(FileBaseCheckTest, ThreadsFindTheSameInTheSameOrder) {
 TEST_F(FileBaseCheckTest, SharedDirectoriesAndWhatIsNotLookedAt) {
   RemoveTree(dir);
   options.plantFindings = false;
-  Write();
+  WriteInstallation();
   auto records = [&](const std::string& name, size_t size) {
     const std::string bytes = ReadHostFile(Host(name));
     std::vector<std::string> out;
@@ -455,7 +419,7 @@ TEST_F(FileBaseCheckTest, EachFixChangesOnlyItsBitOrFieldAndUndoesAsOneOperation
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag);
     RemoveTree(dir);
-    Write();
+    WriteInstallation();
     ResetJournal();
     const Snapshot before = Take(dir);
     const std::string report = Check({}).out;
@@ -608,7 +572,7 @@ TEST_F(FileBaseCheckTest, ToolFixAsksWithTheCountAndRereadsTheEntryAtItsWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveTree(dir);
-    Write();
+    WriteInstallation();
     std::string question, status, title;
     Snapshot expected;
     struct stat st {};
@@ -858,7 +822,7 @@ TEST_F(FileBaseCheckTest, CommandsFailWhereTheyCannotLookOrCannotTell) {
     for (const std::string& a : c.args) name += " " + a;
     SCOPED_TRACE(name);
     RemoveTree(dir);
-    Write();
+    WriteInstallation();
     const std::string& at = dir;
     if (c.change) c.change(at);
     const Snapshot before = Take(at);

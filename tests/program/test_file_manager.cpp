@@ -20,81 +20,31 @@
 #include "startup/global_state.h"
 #include "bbsdata/installation.h"
 #include "startup/startup.h"
+#include "manager_run.h"
 #include "test_support.h"
 
 namespace {
 
-const std::string Up = std::string("\0H", 2), Down = std::string("\0P", 2), PgDn = std::string("\0Q", 2),
-                  End = std::string("\0O", 2), F1 = std::string("\0;", 2), F10 = std::string("\0D", 2),
-                  Tab = "\t", Enter = "\r", Esc = "\x1B";
+using namespace manager_run;
 
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-
-uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-
-// True when every cell of the run has the attribute.
-bool RunHasAttr(int x, int y, int length, uint8_t attr) {
-  for (int i = 0; i < length; ++i)
-    if (Attr(x + i, y) != attr) return false;
-  return true;
-}
-
-std::string Line(const std::string& s) { return PadRight(s, 38); }
-
-const char* const FileNotFound = "FILE NOT FOUND - RETURNING TO LAST WINDOW-TYPE";
-const char* const FileEmpty = "FILE IS EMPTY (FILESIZE=0) - RETURNING TO LAST WINDOW-TYPE";
-
-class FileManagerTest : public ::testing::Test {
+class FileManagerTest : public ManagerRun {
  protected:
-  std::string dir;
-
   void SetUp() override {
-    dir = MakeTempDir();
-    SampleOptions o;
-    o.fileAreas = 20;
-    o.filesPerArea = 12;
-    o.users = 10;
-    o.messageAreas = 5;
-    WriteSampleInstallation(dir, o);
-  }
-  void TearDown() override {
-    ResetGlobalState();
-    unsetenv("EZY");
-    RemoveTree(dir);
+    options.messageAreas = 5;
+    ManagerRun::SetUp();
   }
 
-  std::string Host(const std::string& name) const { return dir + "/" + name; }
-
-  // Start-up as the program does it, up to the moment the menu calls the manager.
-  void StartProgram() { StartProgramOn(dir, false, dir); }
+  // Start-up as the program does it, up to the moment the menu calls the
+  // manager; no field-description files beside the program.
+  void StartProgram() { ManagerRun::StartProgram(false, dir); }
 
   // Runs the manager on the keys; true when it returned, false when it was
   // still waiting for a key after the last one.
-  bool Run(const std::string& keys) {
-    PushKeys(keys);
-    try {
-      FileManager();
-      return true;
-    } catch (const KeyScriptExhausted&) {
-      return false;
-    }
-  }
+  bool Run(const std::string& keys) { return ManagerRun::Run(FileManager, keys); }
 
   bool StartAndRun(const std::string& keys) {
     StartProgram();
     return Run(keys);
-  }
-
-  template <typename Record>
-  Record ReadRecordOf(const std::string& name, size_t index) {
-    std::string bytes = ReadHostFile(Host(name));
-    Record r;
-    std::memcpy(r.data(), bytes.data() + index * Record::size, Record::size);
-    return r;
   }
 
   std::string AreaLine(int area) {
@@ -108,7 +58,6 @@ class FileManagerTest : public ::testing::Test {
   FileHeaderRecord FileHeader(int j) {
     return ReadRecordOf<FileHeaderRecord>(std::string(SampleFileBaseDir) + "/AREA1/FLH00001.BBS", size_t(j));
   }
-  bool MessageShown(const char* message) { return Text(11, 11, int(std::strlen(message))) == message; }
 };
 
 TEST_F(FileManagerTest, StartShowsTheFileGroupsInBothPanes) {

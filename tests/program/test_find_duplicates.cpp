@@ -40,30 +40,6 @@ std::string Times(int n, const std::string& key) {
 }
 std::string ToTool(int n) { return Times(3, Down) + Enter + Times(n - 1, Down) + Enter; }
 
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
-
 // One file list entry of the fixture, and the file on disk it may have.
 struct Entry {
   const char* name;

@@ -154,8 +154,8 @@ TEST_F(MoveTest, ProgressLinesShowWhileAPathMoveRuns) {
   // area 1's file naming path 2): the progress lines then name area 2.
   ArmFileFault({FileOp::Write, 3, 101, false});
   EXPECT_THROW(OnActivePane(MoveSingle), RunTimeError);
-  EXPECT_EQ(ScreenText(20, 4, 37), "MOViNG PATH-ENTRY #2 to PATH-ENTRY #5");
-  EXPECT_EQ(ScreenText(20, 5, 27), "FIXING FILES IN AREA #00002");
+  EXPECT_EQ(Text(20, 4, 37), "MOViNG PATH-ENTRY #2 to PATH-ENTRY #5");
+  EXPECT_EQ(Text(20, 5, 27), "FIXING FILES IN AREA #00002");
 }
 
 TEST_F(MoveTest, AGroupAboveIndex255IsRefusedUntilTheNextKey) {
@@ -166,7 +166,7 @@ TEST_F(MoveTest, AGroupAboveIndex255IsRefusedUntilTheNextKey) {
   });
   const std::string keys = Position("", 2, "", 256) + F6;
   EXPECT_EQ(RunFileManager(keys), 0);
-  EXPECT_EQ(ScreenText(20, 4, 45), "GROUP NUMBERS ABOVE 255 CANNOT BE REFERRED TO");
+  EXPECT_EQ(Text(20, 4, 45), "GROUP NUMBERS ABOVE 255 CANNOT BE REFERRED TO");
   ExpectFiles(before);
   ResetGlobalState();
 
@@ -174,7 +174,7 @@ TEST_F(MoveTest, AGroupAboveIndex255IsRefusedUntilTheNextKey) {
   ExpectFiles(before);
   EXPECT_EQ(Current(Panes[0]), 2u);  // no finish: the cursors stay
   EXPECT_EQ(Current(Panes[1]), 256u);
-  EXPECT_EQ(ScreenText(20, 4, 45).find("GROUP NUMBERS"), std::string::npos);
+  EXPECT_EQ(Text(20, 4, 45).find("GROUP NUMBERS"), std::string::npos);
   ResetGlobalState();
 
   // Index 255 is still a group byte.
@@ -189,7 +189,7 @@ TEST_F(MoveTest, AFileMoveGrowsOnlyTheOtherPanesList) {
   EXPECT_EQ(RunFileManager(FileLists(1, 1, 1) + F6), 0);
   EXPECT_EQ(Panes[0].lastIndex, 5);
   EXPECT_EQ(Panes[1].lastIndex, 6);
-  EXPECT_EQ(ScreenText(2, 13, 10), " [UnUsed] ");
+  EXPECT_EQ(Text(2, 13, 10), " [UnUsed] ");
 }
 
 struct DirectMove {

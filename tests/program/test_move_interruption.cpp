@@ -107,7 +107,7 @@ TEST_F(MoveInterruptionTest, AWriteFailureAtEachWriteIsRefusedAndRolledBack) {
           std::string said;
           OnKeyScriptDry([&] {
             // The rows wrap at a blank: joined with one, they read as one text.
-            for (int row = 4; row <= 7; ++row) said += TrimRight(ScreenText(20, row, 57)) + " ";
+            for (int row = 4; row <= 7; ++row) said += TrimRight(Text(20, row, 57)) + " ";
           });
           EXPECT_EQ(RunStarted(run.keys), 0);
           ResetFaultInjection();

@@ -29,14 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint8_t Ch(int x, int y) { return VideoMemory[((y - 1) * 80 + (x - 1)) * 2]; }
-uint8_t At(int x, int y) { return VideoMemory[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
-std::string Row(int y, int x1 = 1, int x2 = 80) {
-  std::string s;
-  for (int x = x1; x <= x2; ++x) s += char(Ch(x, y));
-  return s;
-}
-
 void WriteBytes(const fs::path& p, size_t size, uint8_t fill = 0) {
   MakeHostDirs(p.parent_path().string());
   WriteHostFile(p.string(), std::string(size, char(fill)));
@@ -90,49 +82,49 @@ TEST_F(Startup, TitleScreenCellForCell) {
   MinimalInstallation();
   ASSERT_EQ(Run(""), -1);
   // Menu box, shadow and pattern.
-  EXPECT_EQ(Ch(2, 3), 0xDA);
-  EXPECT_EQ(Ch(19, 3), 0xC2);
-  EXPECT_EQ(Ch(77, 3), 0xBF);
-  EXPECT_EQ(At(2, 3), 0x08);
-  EXPECT_EQ(Ch(19, 8), 0xC1);
-  EXPECT_EQ(Ch(78, 4), 0xB2);
-  EXPECT_EQ(At(78, 4), 0x70);
-  EXPECT_EQ(Ch(4, 9), 0xB2);
-  EXPECT_EQ(Ch(3, 9), 0xB0);
-  EXPECT_EQ(Ch(80, 5), 0xB0);
+  EXPECT_EQ(Glyph(2, 3), 0xDA);
+  EXPECT_EQ(Glyph(19, 3), 0xC2);
+  EXPECT_EQ(Glyph(77, 3), 0xBF);
+  EXPECT_EQ(Attr(2, 3), 0x08);
+  EXPECT_EQ(Glyph(19, 8), 0xC1);
+  EXPECT_EQ(Glyph(78, 4), 0xB2);
+  EXPECT_EQ(Attr(78, 4), 0x70);
+  EXPECT_EQ(Glyph(4, 9), 0xB2);
+  EXPECT_EQ(Glyph(3, 9), 0xB0);
+  EXPECT_EQ(Glyph(80, 5), 0xB0);
   EXPECT_EQ(Row(2), std::string(80, char(0xB0)));
-  EXPECT_EQ(At(1, 24), 0x70);
+  EXPECT_EQ(Attr(1, 24), 0x70);
   // Pane frames.
-  EXPECT_EQ(Ch(1, 11), 0xDA);
-  EXPECT_EQ(Ch(40, 11), 0xDC);
-  EXPECT_EQ(Ch(41, 11), 0xDC);
-  EXPECT_EQ(Ch(80, 11), 0xBF);
-  EXPECT_EQ(Ch(40, 15), 0xDE);
-  EXPECT_EQ(Ch(41, 15), 0xDD);
-  EXPECT_EQ(At(42, 15), 0x0F);
-  EXPECT_EQ(Ch(40, 22), 0xDF);
-  EXPECT_EQ(Ch(80, 22), 0xD9);
-  EXPECT_EQ(Ch(3, 23), 0xB2);
-  EXPECT_EQ(Ch(2, 23), 0xB0);
+  EXPECT_EQ(Glyph(1, 11), 0xDA);
+  EXPECT_EQ(Glyph(40, 11), 0xDC);
+  EXPECT_EQ(Glyph(41, 11), 0xDC);
+  EXPECT_EQ(Glyph(80, 11), 0xBF);
+  EXPECT_EQ(Glyph(40, 15), 0xDE);
+  EXPECT_EQ(Glyph(41, 15), 0xDD);
+  EXPECT_EQ(Attr(42, 15), 0x0F);
+  EXPECT_EQ(Glyph(40, 22), 0xDF);
+  EXPECT_EQ(Glyph(80, 22), 0xD9);
+  EXPECT_EQ(Glyph(3, 23), 0xB2);
+  EXPECT_EQ(Glyph(2, 23), 0xB0);
   // Title line names the program.
   EXPECT_NE(Row(1).find("VARDO"), std::string::npos);
   // Key legend text and colours.
   EXPECT_EQ(Row(25), "F1 HELP F5 COPY F6 MOVE F8 DEL F10 QUIT\xB3" "E EDiT\xB3USE CURSOR/TAB/POS/END/SPACE/PAGE");
-  EXPECT_EQ(At(1, 25), 0x70);   // "F1 "
-  EXPECT_EQ(At(4, 25), 0x78);   // "HELP"
-  EXPECT_EQ(At(40, 25), 0x70);  // the bar before E
-  EXPECT_EQ(At(43, 25), 0x78);  // "EDiT"
-  EXPECT_EQ(At(47, 25), 0x70);  // the bar before USE
-  EXPECT_EQ(At(48, 25), 0x78);  // "USE "
-  EXPECT_EQ(At(52, 25), 0x70);  // "CURSOR"
-  EXPECT_EQ(At(58, 25), 0x78);  // "/"
+  EXPECT_EQ(Attr(1, 25), 0x70);   // "F1 "
+  EXPECT_EQ(Attr(4, 25), 0x78);   // "HELP"
+  EXPECT_EQ(Attr(40, 25), 0x70);  // the bar before E
+  EXPECT_EQ(Attr(43, 25), 0x78);  // "EDiT"
+  EXPECT_EQ(Attr(47, 25), 0x70);  // the bar before USE
+  EXPECT_EQ(Attr(48, 25), 0x78);  // "USE "
+  EXPECT_EQ(Attr(52, 25), 0x70);  // "CURSOR"
+  EXPECT_EQ(Attr(58, 25), 0x78);  // "/"
   // Menu items, the first highlighted; status lines in dark grey.
   EXPECT_EQ(Row(4, 3, 18), "  FILE-MANAGER  ");
-  EXPECT_EQ(At(3, 4), 0x70);
+  EXPECT_EQ(Attr(3, 4), 0x70);
   EXPECT_EQ(Row(5, 3, 18), "MESSAGE-MANAGER ");
-  EXPECT_EQ(At(3, 5), 0x07);
+  EXPECT_EQ(Attr(3, 5), 0x07);
   EXPECT_EQ(Row(4, 20, 54), "\xFE extended.version v0.07 on Node #1");
-  EXPECT_EQ(At(20, 4), 0x08);
+  EXPECT_EQ(Attr(20, 4), 0x08);
   EXPECT_EQ(Row(5, 20, 61), "\xFE Plover not found ([PV support] disabled)");
   EXPECT_EQ(Row(6, 20, 40), "\xFE EZYGAMMA not found ");
   EXPECT_EQ(Row(7, 20, 35), "\xFE OS/2 not found");
@@ -158,7 +150,7 @@ TEST_F(Startup, MenuMovesWithoutWrapping) {
     ResetGlobalState();
     ASSERT_EQ(Run(c.keys), -1);
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(At(3, 4 + i), i == c.selected ? 0x70 : 0x07) << "keys " << c.keys.size() << " item " << i;
+      EXPECT_EQ(Attr(3, 4 + i), i == c.selected ? 0x70 : 0x07) << "keys " << c.keys.size() << " item " << i;
   }
 }
 
@@ -167,9 +159,9 @@ TEST_F(Startup, EnterRepaintsTheTitleScreen) {
   // Into the tools and straight back out.
   ASSERT_EQ(Run(std::string("\0P\0P\0P\r\x1b", 8)), -1);
   EXPECT_EQ(Row(7, 3, 18), "  FIXING-TOOLS  ");
-  EXPECT_EQ(At(3, 7), 0x70);
+  EXPECT_EQ(Attr(3, 7), 0x70);
   EXPECT_EQ(Row(4, 20, 54), "\xFE extended.version v0.07 on Node #1");
-  EXPECT_EQ(At(20, 11), 0x08);
+  EXPECT_EQ(Attr(20, 11), 0x08);
 }
 
 TEST_F(Startup, LeavingEndsWithCodeZeroAndAPlainScreen) {
@@ -180,8 +172,8 @@ TEST_F(Startup, LeavingEndsWithCodeZeroAndAPlainScreen) {
     EXPECT_EQ(Run(keys), 0);
     EXPECT_TRUE(Crt.cursorVisible);
     EXPECT_NE(Row(1).find("v0.07"), std::string::npos);  // the closing line
-    EXPECT_EQ(At(1, 10), 0x07);
-    EXPECT_EQ(Ch(1, 10), ' ');
+    EXPECT_EQ(Attr(1, 10), 0x07);
+    EXPECT_EQ(Glyph(1, 10), ' ');
   }
   EXPECT_NE(std::string(ClosingLine).find("v0.07"), std::string::npos);
 }

@@ -22,12 +22,12 @@
 #include "dos/text_helpers.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
+#include "manager_run.h"
 #include "test_support.h"
 
 namespace {
 
-const std::string Up = std::string("\0H", 2), Down = std::string("\0P", 2), F1 = std::string("\0;", 2),
-                  F10 = std::string("\0D", 2), Enter = "\r", Esc = "\x1B";
+using namespace manager_run;
 
 std::string Times(int n, const std::string& key) {
   std::string s;
@@ -39,18 +39,6 @@ std::string Times(int n, const std::string& key) {
 std::string ToEntry(int n) { return Times(3, Down) + Enter + Times(n - 1, Down); }
 // Leaves the tools menu and the program.
 const std::string Leave = Esc + Esc;
-
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-uint8_t Attr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
-bool RunHasAttr(int x, int y, int length, uint8_t attr) {
-  for (int i = 0; i < length; ++i)
-    if (Attr(x + i, y) != attr) return false;
-  return true;
-}
 
 const char* const EntryTexts[10] = {
     "#01 CONFIG.EZY or CONFIG.<NODE> editing", "#02 CONSTANT.EZY editing",
@@ -71,40 +59,31 @@ FilePathRecord PathRecord(const std::string& path, const std::string& filesBbs, 
   return r;
 }
 
-class ToolsTest : public ::testing::Test {
+class ToolsTest : public ManagerRun {
  protected:
-  std::string dir;
-
   void SetUp() override {
     unsetenv("TASK");
-    FreshInstallation();
+    options.messageAreas = 5;
+    ManagerRun::SetUp();
   }
-  SampleOptions options;
   void TearDown() override {
-    ResetGlobalState();
-    unsetenv("EZY");
-    RemoveInstallation();
+    MakeRemovable();
+    ManagerRun::TearDown();
   }
 
   void FreshInstallation() {
-    RemoveInstallation();
+    MakeRemovable();
+    RemoveTree(dir);
     dir = MakeTempDir();
-    options.fileAreas = 20;
-    options.filesPerArea = 12;
-    options.users = 10;
-    options.messageAreas = 5;
-    WriteSampleInstallation(dir, options);
+    WriteInstallation();
   }
-  void RemoveInstallation() {
-    if (dir.empty()) return;
+  // Gives the owner every right again that a test took away, so that the
+  // installation can be removed.
+  void MakeRemovable() {
     std::error_code ec;
     for (auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
       std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    RemoveTree(dir);
-    dir.clear();
   }
-
-  std::string Host(const std::string& name) const { return dir + "/" + name; }
   std::string HeaderFile(int area) const {
     return Host(std::string(SampleFileBaseDir) + "/AREA" + std::to_string((area - 1) / 100 + 1) + "/FLH" +
                 ZeroFillMin(area, 5) + ".BBS");

@@ -143,7 +143,7 @@ TEST_F(UndoTest, AProgramKilledAtEachChangeOfAMoveOffersTheRollBackAtItsNextStar
       if (!KilledAtChange(*this, n, move.keys)) break;
       ++killed;
       std::string offered;
-      ASSERT_EQ(RunLooking("", [&] { offered = ScreenText(12, 10, 57); }, "U " + Esc), 0);
+      ASSERT_EQ(RunLooking("", [&] { offered = Text(12, 10, 57); }, "U " + Esc), 0);
       EXPECT_EQ(TrimRight(offered), std::string("interrupted: ") + move.title);
       ExpectFiles(before);
       // Dealt with: the next start offers nothing, and U finds nothing left.
@@ -197,7 +197,7 @@ TEST_F(UndoTest, AFileThatCanOnlyBeReadIsShownAndWritingToItIsRefused) {
   ASSERT_EQ(RunLooking(FM + Position("A", 2, "A", 7) + F8,
                        [&] {
                          said = Status();
-                         title = ScreenText(2, 11, 20);
+                         title = Text(2, 11, 20);
                          name = SystemPath + "FILES.EZY";
                        },
                        Quit),
@@ -310,7 +310,7 @@ TEST_F(UndoTest, AJournalOthersCouldHaveWrittenIsNotUsed) {
   const std::string root = TestStateHome() + "/vardo";
   chmod(root.c_str(), 0777);
   std::string start, refused, undo;
-  const int code = RunSteps({{"", [&] { start = ScreenText(12, 10, 57); }},
+  const int code = RunSteps({{"", [&] { start = Text(12, 10, 57); }},
                              {FM + Position("A", 4, "A", 6) + F5, [&] { refused = StatusText(); }},
                              {"U", [&] { undo = StatusText(); }},
                              {Quit, nullptr}});
@@ -358,7 +358,7 @@ TEST_F(UndoTest, AnOperationThatChangedNothingIsNeverOfferedAsInterrupted) {
       Run(Tools + Repeat(Down, 2) + Enter);
     }
     std::string start, undo;
-    ASSERT_EQ(RunSteps({{"", [&] { start = ScreenText(12, 10, 57); }},
+    ASSERT_EQ(RunSteps({{"", [&] { start = Text(12, 10, 57); }},
                         {FM + "U", [&] { undo = Status(); }},
                         {Quit, nullptr}}),
               0);
@@ -414,11 +414,11 @@ TEST_F(UndoTest, AnEntryOfAnotherInstallationIsNamedAndNotOffered) {
   WriteHostFile(JournalDirectory() + "/" + Journal::EntryName(7, "op"), bytes);
   const std::string named = "journal entry 7 (MOVE AREA #1 to AREA #2) refused: it belongs to another installation";
   std::string shown, again, undo;
-  ASSERT_EQ(RunSteps({{"", [&] { shown = ScreenText(12, 10, 57) + ScreenText(12, 11, 57); }},
+  ASSERT_EQ(RunSteps({{"", [&] { shown = Text(12, 10, 57) + Text(12, 11, 57); }},
                       {Esc, nullptr},
                       {Quit, nullptr}}),
             0);
-  ASSERT_EQ(RunSteps({{"", [&] { again = ScreenText(12, 10, 57); }},
+  ASSERT_EQ(RunSteps({{"", [&] { again = Text(12, 10, 57); }},
                       {FM + "U", [&] { undo = StatusText(); }},
                       {Quit, nullptr}}),
             0);

@@ -66,12 +66,6 @@ inline std::string FileLists(int a, int j, int b) {
   return Enter + Repeat(Down, a - 1) + Enter + Repeat(Down, j) + Tab + Enter + Repeat(Down, b - 1) + Enter + Tab;
 }
 
-inline std::string ScreenText(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-
 // Public, so that the cases' expectations can read the snapshot.
 class TransferTest : public ::testing::Test {
  public:

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "terminal/terminal.h"
@@ -22,6 +23,7 @@
 #include "startup/global_state.h"
 #include "startup/startup.h"
 #include "terminal/video.h"
+#include "dos/drives.h"
 
 std::string TempRoot() {
   // Not TMPDIR: the sample's DOS paths must stay short enough for its records.
@@ -236,4 +238,56 @@ CommandOutcome RunCommandOn(const std::string& dir, CommandEntry run, const std:
     return s;
   };
   return {status, given ? std::string() : all(out), all(err)};
+}
+
+void DriveCTest::SetUp() {
+  root = MakeTempDir();
+  setenv("VARDO_DRIVE_C", root.c_str(), 1);
+  ResetDriveMappings();
+}
+
+void DriveCTest::TearDown() {
+  unsetenv("VARDO_DRIVE_C");
+  ResetDriveMappings();
+  RemoveTree(root);
+}
+
+namespace {
+size_t CellOffset(int x, int y) { return size_t(((y - 1) * ScreenCols + (x - 1)) * 2); }
+}  // namespace
+
+std::string Text(int x, int y, int length) {
+  std::string s;
+  for (int i = 0; i < length; ++i) s.push_back(char(Glyph(x + i, y)));
+  return s;
+}
+
+std::string Row(int y, int x1, int x2) { return Text(x1, y, x2 - x1 + 1); }
+
+uint8_t Glyph(int x, int y) { return VideoMemory[CellOffset(x, y)]; }
+
+uint8_t Attr(int x, int y) { return VideoMemory[CellOffset(x, y) + 1]; }
+
+bool RunHasAttr(int x, int y, int length, uint8_t attr) {
+  for (int i = 0; i < length; ++i)
+    if (Attr(x + i, y) != attr) return false;
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return out;
+    start = tab + 1;
+  }
 }

@@ -1,9 +1,15 @@
-// Small helpers the tests share: temporary directories and host files.
+// Small helpers the tests share: temporary directories and host files, a
+// temporary drive C:, readers of the screen and of command output.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "terminal/video.h"
 
 // Where the tests keep their temporary files: $VARDO_TEST_TMPDIR, else /tmp.
 std::string TempRoot();
@@ -22,6 +28,31 @@ void MakeHostDirs(const std::string& hostPath);
 void CopyTree(const std::string& from, const std::string& to);
 // The XDG_STATE_HOME every test process gets (its journals live there).
 std::string TestStateHome();
+
+// A fixture whose drive C: (VARDO_DRIVE_C) is a new temporary directory,
+// `root`, for each test; afterwards the drive is unmapped and the directory
+// removed. Host(rel) names a file in it.
+class DriveCTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Host(const std::string& rel) const { return root + "/" + rel; }
+  std::string root;
+};
+
+// What video memory shows: `length` characters from column x of row y; the
+// characters of row y from x1 to x2; one cell's character and attribute;
+// whether every cell of a run has the attribute.
+std::string Text(int x, int y, int length);
+std::string Row(int y, int x1 = 1, int x2 = ScreenCols);
+uint8_t Glyph(int x, int y);
+uint8_t Attr(int x, int y);
+bool RunHasAttr(int x, int y, int length, uint8_t attr);
+
+// A command's output: its lines (without their line feeds), and one line's
+// tab-separated fields.
+std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> Fields(const std::string& line);
 
 // The directory of the test program, where the build put the program's
 // field-description files.

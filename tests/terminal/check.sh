@@ -59,8 +59,5 @@ term_keys Escape
 term_wait_gone "CHECK: " || term_fail "Esc did not leave the list"
 term_wait_for "#08 CHECK FILE BASE AGAINST DISK" || term_fail "no tools menu after the list"
 term_keys Escape Escape
-for _ in $(seq 1 100); do
-  if term_ended || term_capture | grep -qF "Goodbye."; then term_finish; fi
-  sleep 0.1
-done
-term_fail "Esc at the main menu did not end the program"
+term_expect_end "Esc at the main menu did not end the program"
+term_finish

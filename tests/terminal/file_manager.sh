@@ -54,17 +54,5 @@ term_wait_gone "[EZY]:filepath.ezy" || term_fail "F10 did not leave the file man
 term_wait_for "FILE-MANAGER" || term_fail "no main menu after F10"
 
 term_keys Escape
-# The end shows either as the ended program (tmux then has its status) or as
-# the closing line on the normal screen while tmux has yet to collect it.
-ended=""
-for _ in $(seq 1 100); do
-  if term_ended; then ended=1; break; fi
-  if term_capture | grep -qF "Goodbye."; then break; fi
-  sleep 0.1
-done
-if [[ -n "$ended" ]]; then
-  [[ "$(term_exit_status)" == 0 ]] || term_fail "exit status $(term_exit_status)"
-else
-  term_expect_screen "Goodbye." "Esc at the main menu did not end the program"
-fi
+term_expect_end "Esc at the main menu did not end the program"
 term_finish

@@ -66,8 +66,5 @@ term_wait_for "DUPLICATE NAMES: $dup_files FILES" || term_fail "C did not go bac
 term_keys Escape
 term_wait_gone "DUPLICATE NAMES" || term_fail "Esc did not leave the list"
 term_keys Escape Escape
-for _ in $(seq 1 100); do
-  if term_ended || term_capture | grep -qF "Goodbye."; then term_finish; fi
-  sleep 0.1
-done
-term_fail "Esc at the main menu did not end the program"
+term_expect_end "Esc at the main menu did not end the program"
+term_finish

@@ -153,6 +153,23 @@ term_wait_end() {
   return 1
 }
 
+# term_expect_end MESSAGE: waits (10 seconds at most) for the program's end,
+# which shows either as the ended program, whose exit status must then be 0,
+# or as the closing line on the normal screen while tmux has yet to collect
+# it; fails with MESSAGE when neither comes.
+term_expect_end() {
+  local _
+  for _ in $(seq 1 100); do
+    if term_ended; then
+      [[ "$(term_exit_status)" == 0 ]] || term_fail "exit status $(term_exit_status)"
+      return 0
+    fi
+    if term_capture | grep -qF "Goodbye."; then return 0; fi
+    sleep 0.1
+  done
+  term_fail "$1 (screen lacks \"Goodbye.\")"
+}
+
 # term_expect_screen TEXT MESSAGE: fails unless the screen contains TEXT now.
 term_expect_screen() {
   if ! term_capture | grep -qF -- "$1"; then term_fail "$2 (screen lacks \"$1\")"; fi

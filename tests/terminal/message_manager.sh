@@ -68,5 +68,5 @@ done
 term_keys F10
 term_wait_gone "[EZY]:msggrp.ezy" || term_fail "F10 did not leave the message manager"
 term_keys Escape
-term_wait_end || term_expect_screen "Goodbye." "Esc at the main menu did not end the program"
+term_expect_end "Esc at the main menu did not end the program"
 term_finish

@@ -49,17 +49,7 @@ term_wait_for "FILE-MANAGER" || term_fail "no main menu after F10 QUIT"
 # press does not quit a second time.
 sleep 0.5
 click 35 25
-ended=""
-for _ in $(seq 1 100); do
-  if term_ended; then ended=1; break; fi
-  if term_capture | grep -qF "Goodbye."; then break; fi
-  sleep 0.1
-done
-if [[ -n "$ended" ]]; then
-  [[ "$(term_exit_status)" == 0 ]] || term_fail "exit status $(term_exit_status)"
-else
-  term_expect_screen "Goodbye." "a click on F10 QUIT at the main menu did not end the program"
-fi
+term_expect_end "a click on F10 QUIT at the main menu did not end the program"
 term_wait_end || term_fail "the program did not end"
 [[ "$(mouse_modes)" == 0,0,0 ]] || term_fail "mouse modes after the end: $(mouse_modes), not 0,0,0"
 term_finish

@@ -55,5 +55,5 @@ term_keys Escape
 term_wait_gone "[EZY]:protocol.ezy" || term_fail "Esc did not leave the manager"
 term_wait_for "PROT/USER/APPL" || term_fail "no main menu after leaving"
 term_keys Escape
-term_wait_end || term_expect_screen "Goodbye." "Esc at the main menu did not end the program"
+term_expect_end "Esc at the main menu did not end the program"
 term_finish

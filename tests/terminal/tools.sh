@@ -58,17 +58,7 @@ term_wait_gone "#04 CHANGE UPLOADER NAMES" || term_fail "d did not leave the too
 term_wait_for "FIXING-TOOLS" || term_fail "no main menu after the tools"
 
 term_keys Escape
-ended=""
-for _ in $(seq 1 100); do
-  if term_ended; then ended=1; break; fi
-  if term_capture | grep -qF "Goodbye."; then break; fi
-  sleep 0.1
-done
-if [[ -n "$ended" ]]; then
-  [[ "$(term_exit_status)" == 0 ]] || term_fail "exit status $(term_exit_status)"
-else
-  term_expect_screen "Goodbye." "Esc at the main menu did not end the program"
-fi
+term_expect_end "Esc at the main menu did not end the program"
 
 # Without any MODEM file #03 ends the program with its message and exit code 0.
 term_cleanup

@@ -15,12 +15,10 @@
 
 namespace {
 
-class DirListingTest : public ::testing::Test {
+class DirListingTest : public DriveCTest {
  protected:
   void SetUp() override {
-    root = MakeTempDir();
-    setenv("VARDO_DRIVE_C", root.c_str(), 1);
-    ResetDriveMappings();
+    DriveCTest::SetUp();
     MakeHostDirs(root + "/FILES/SUB");
     WriteHostFile(root + "/FILES/Alpha.zip", "a");
     WriteHostFile(root + "/FILES/ALPHA.ZIP", "aa");
@@ -31,11 +29,8 @@ class DirListingTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetFaultInjection();
-    unsetenv("VARDO_DRIVE_C");
-    ResetDriveMappings();
-    RemoveTree(root);
+    DriveCTest::TearDown();
   }
-  std::string root;
 };
 
 TEST_F(DirListingTest, FindsNamesAsDosDidAndTellsKindsAndSizes) {

@@ -20,24 +20,12 @@
 
 namespace {
 
-class DosFileTest : public ::testing::Test {
+class DosFileTest : public DriveCTest {
  protected:
-  void SetUp() override {
-    root = MakeTempDir();
-    setenv("VARDO_DRIVE_C", root.c_str(), 1);
-    ResetDriveMappings();
-  }
-  void TearDown() override {
-    unsetenv("VARDO_DRIVE_C");
-    ResetDriveMappings();
-    RemoveTree(root);
-  }
-  std::string Host(const std::string& rel) const { return root + "/" + rel; }
   void ReadOnlyFile(const std::string& rel, const std::string& bytes) {
     WriteHostFile(Host(rel), bytes);
     ASSERT_EQ(chmod(Host(rel).c_str(), 0444), 0);
   }
-  std::string root;
 };
 
 TEST_F(DosFileTest, OpenReportsDosErrorNumbers) {

@@ -20,25 +20,21 @@ void ClearDriveVariables() {
   }
 }
 
-class DrivesTest : public ::testing::Test {
+class DrivesTest : public DriveCTest {
  protected:
   void SetUp() override {
     char buf[PATH_MAX];
     ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
     savedCwd = buf;
-    root = MakeTempDir();
     ClearDriveVariables();
-    setenv("VARDO_DRIVE_C", root.c_str(), 1);
-    ResetDriveMappings();
+    DriveCTest::SetUp();
   }
   void TearDown() override {
     EXPECT_EQ(chdir(savedCwd.c_str()), 0);
     ClearDriveVariables();
-    ResetDriveMappings();
-    RemoveTree(root);
+    DriveCTest::TearDown();
   }
   std::string savedCwd;
-  std::string root;
 };
 
 TEST_F(DrivesTest, ExpandsAgainstTheCurrentDirectory) {

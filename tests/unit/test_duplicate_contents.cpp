@@ -19,21 +19,7 @@
 
 namespace {
 
-class DuplicateContents : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = MakeTempDir();
-    setenv("VARDO_DRIVE_C", root.c_str(), 1);
-    ResetDriveMappings();
-  }
-  void TearDown() override {
-    unsetenv("VARDO_DRIVE_C");
-    ResetDriveMappings();
-    RemoveTree(root);
-  }
-  std::string Host(const std::string& name) const { return root + "/" + name; }
-  std::string root;
-};
+class DuplicateContents : public DriveCTest {};
 
 std::string Bytes(size_t n, uint32_t seed) {
   std::string s(n, '\0');

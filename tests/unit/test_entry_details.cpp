@@ -10,16 +10,10 @@
 #include "panes/entry_details.h"
 #include "terminal/video.h"
 #include "startup/global_state.h"
+#include "test_support.h"
 
 namespace {
 
-std::string CellText(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
-
-uint8_t CellAttr(int x, int y) { return VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2 + 1]; }
 
 // Fills the screen with a character that no test writes, so untouched cells show.
 void FillScreen(uint8_t ch) {
@@ -95,16 +89,16 @@ TEST_F(EntryDetailsTest, WrapTextTable) {
   for (const Case& c : cases) {
     FillScreen('.');
     Wrap(c.text);
-    EXPECT_EQ(CellText(20, 6, 52), c.row6) << c.what;
-    EXPECT_EQ(CellText(20, 7, 52), c.row7) << c.what;
-    EXPECT_EQ(CellText(1, 8, 80), std::string(80, '.')) << c.what;
-    EXPECT_EQ(CellText(1, 5, 80), std::string(80, '.')) << c.what;
+    EXPECT_EQ(Text(20, 6, 52), c.row6) << c.what;
+    EXPECT_EQ(Text(20, 7, 52), c.row7) << c.what;
+    EXPECT_EQ(Text(1, 8, 80), std::string(80, '.')) << c.what;
+    EXPECT_EQ(Text(1, 5, 80), std::string(80, '.')) << c.what;
   }
 }
 
 TEST_F(EntryDetailsTest, WrapTextEmptyOnlyMovesToTheNextRow) {
   Wrap("");
-  EXPECT_EQ(CellText(1, 6, 80), std::string(80, '.'));
+  EXPECT_EQ(Text(1, 6, 80), std::string(80, '.'));
   EXPECT_EQ(WhereY(), 7);
   EXPECT_EQ(WhereX(), 1);
 }
@@ -114,8 +108,8 @@ TEST_F(EntryDetailsTest, WrapTextFullSlotWithoutTerminator) {
   slot[DescriptionCapacity] = 0;
   GotoXY(20, 6);
   WrapText(slot.data(), DescriptionCapacity, 20, 70, 2);
-  EXPECT_EQ(CellText(20, 6, 52), std::string(51, 'x') + ".");
-  EXPECT_EQ(CellText(20, 7, 52), std::string(50, 'x') + "..");
+  EXPECT_EQ(Text(20, 6, 52), std::string(51, 'x') + ".");
+  EXPECT_EQ(Text(20, 7, 52), std::string(50, 'x') + "..");
 }
 
 TEST_F(EntryDetailsTest, WrapTextStopsBeforeTheBottomRows) {
@@ -125,9 +119,9 @@ TEST_F(EntryDetailsTest, WrapTextStopsBeforeTheBottomRows) {
   std::memcpy(slot.data(), many.data(), many.size());
   GotoXY(1, 21);
   WrapText(slot.data(), DescriptionCapacity, 1, 70, 20);
-  EXPECT_EQ(CellText(1, 23, 4), "line");
-  EXPECT_EQ(CellText(1, 24, 4), "....");
-  EXPECT_EQ(CellText(1, 25, 4), "....");
+  EXPECT_EQ(Text(1, 23, 4), "line");
+  EXPECT_EQ(Text(1, 24, 4), "....");
+  EXPECT_EQ(Text(1, 25, 4), "....");
 }
 
 Pane FileListPane(const FileHeaderRecord& header, const std::string& description) {
@@ -151,22 +145,22 @@ TEST_F(EntryDetailsTest, FileDetails) {
   TextColor(7);
   TextBackground(0);
   ShowEntryDetails(pane);
-  EXPECT_EQ(CellText(30, 4, 12), "ARCHIVE.ZIP ");
-  EXPECT_EQ(CellText(53, 4, 20), "Jane Operator       ");
-  EXPECT_EQ(CellText(30, 5, 14), "   1.234.567  ");
-  EXPECT_EQ(CellText(53, 5, 10), "15.3.2024 ");
-  EXPECT_EQ(CellText(20, 6, 50), "A useful archive" + std::string(34, ' '));
-  EXPECT_EQ(CellText(20, 7, 50), std::string(50, ' '));
-  EXPECT_EQ(CellText(70, 6, 1), " ");  // blanked up to the last column a line can reach
-  EXPECT_EQ(CellText(71, 6, 1), ".");
-  EXPECT_EQ(CellAttr(30, 4), 0x07);
+  EXPECT_EQ(Text(30, 4, 12), "ARCHIVE.ZIP ");
+  EXPECT_EQ(Text(53, 4, 20), "Jane Operator       ");
+  EXPECT_EQ(Text(30, 5, 14), "   1.234.567  ");
+  EXPECT_EQ(Text(53, 5, 10), "15.3.2024 ");
+  EXPECT_EQ(Text(20, 6, 50), "A useful archive" + std::string(34, ' '));
+  EXPECT_EQ(Text(20, 7, 50), std::string(50, ' '));
+  EXPECT_EQ(Text(70, 6, 1), " ");  // blanked up to the last column a line can reach
+  EXPECT_EQ(Text(71, 6, 1), ".");
+  EXPECT_EQ(Attr(30, 4), 0x07);
 
   // A full first line, then a shorter description: nothing of the first stays.
   Pane longPane = FileListPane(header, std::string(60, 'L'));
   ShowEntryDetails(longPane);
-  EXPECT_EQ(CellText(70, 6, 1), "L");
+  EXPECT_EQ(Text(70, 6, 1), "L");
   ShowEntryDetails(pane);
-  EXPECT_EQ(CellText(20, 6, 51), "A useful archive" + std::string(35, ' '));
+  EXPECT_EQ(Text(20, 6, 51), "A useful archive" + std::string(35, ' '));
 }
 
 // Every digit of a size is shown, also past the 12 columns, and a shorter
@@ -184,7 +178,7 @@ TEST_F(EntryDetailsTest, FileSizesKeepEveryDigit) {
     header.setFileSize(size);
     Pane pane = FileListPane(header, "");
     ShowEntryDetails(pane);
-    EXPECT_EQ(CellText(30, 5, 14), shown) << size;
+    EXPECT_EQ(Text(30, 5, 14), shown) << size;
   }
 }
 
@@ -194,7 +188,7 @@ TEST_F(EntryDetailsTest, FileWithoutDateShowsBlankDate) {
   header.setFileDate(0xFFFF);
   Pane pane = FileListPane(header, "");
   ShowEntryDetails(pane);
-  EXPECT_EQ(CellText(53, 5, 10), std::string(10, ' '));
+  EXPECT_EQ(Text(53, 5, 10), std::string(10, ' '));
 }
 
 TEST_F(EntryDetailsTest, UserDetailsShowTheEmptyName) {
@@ -207,9 +201,9 @@ TEST_F(EntryDetailsTest, UserDetailsShowTheEmptyName) {
   user.setDetailNumber(42);
   std::memcpy(&pane.userBuffer[UserRecord::size], user.data(), UserRecord::size);
   ShowEntryDetails(pane);
-  EXPECT_EQ(CellText(30, 4, 35), std::string(35, ' '));
-  EXPECT_EQ(CellText(30, 5, 35), "Somewhere" + std::string(26, ' '));
-  EXPECT_EQ(CellText(30, 6, 5), "00042");
+  EXPECT_EQ(Text(30, 4, 35), std::string(35, ' '));
+  EXPECT_EQ(Text(30, 5, 35), "Somewhere" + std::string(26, ' '));
+  EXPECT_EQ(Text(30, 6, 5), "00042");
 }
 
 TEST_F(EntryDetailsTest, OtherKindsLeaveTheStatusAreaAlone) {
@@ -217,7 +211,7 @@ TEST_F(EntryDetailsTest, OtherKindsLeaveTheStatusAreaAlone) {
     Pane pane;
     pane.kind = kind;
     ShowEntryDetails(pane);
-    for (int row = 3; row <= 8; ++row) EXPECT_EQ(CellText(1, row, 80), std::string(80, '.')) << int(kind);
+    for (int row = 3; row <= 8; ++row) EXPECT_EQ(Text(1, row, 80), std::string(80, '.')) << int(kind);
   }
 }
 

@@ -15,21 +15,16 @@
 
 namespace {
 
-class FaultInjectionTest : public ::testing::Test {
+class FaultInjectionTest : public DriveCTest {
  protected:
   void SetUp() override {
-    root = MakeTempDir();
-    setenv("VARDO_DRIVE_C", root.c_str(), 1);
-    ResetDriveMappings();
+    DriveCTest::SetUp();
     WriteHostFile(root + "/A.DAT", std::string(40, 'a'));
   }
   void TearDown() override {
     ResetFaultInjection();
-    unsetenv("VARDO_DRIVE_C");
-    ResetDriveMappings();
-    RemoveTree(root);
+    DriveCTest::TearDown();
   }
-  std::string root;
 };
 
 // The error an operation reports: its return value, or the run-time error it throws.

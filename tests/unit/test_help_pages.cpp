@@ -11,14 +11,9 @@
 #include "screen/help_pages.h"
 #include "screen/screen_ops.h"
 #include "startup/global_state.h"
+#include "test_support.h"
 
 namespace {
-
-std::string Text(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
 
 // A screen where every cell differs from its neighbours, characters and attributes.
 void PatternScreen() {

@@ -206,8 +206,9 @@ TEST_F(Keyboard, UseHeadlessBackendStartsAFreshCopy) {
 TEST(TerminalSession, RefusesWhatIsNoTerminal) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  EXPECT_FALSE(StartTerminalSessionOn(fds[0], fds[1]));
-  EXPECT_FALSE(TerminalSessionError().empty());
+  std::string error;
+  EXPECT_FALSE(StartTerminalSessionOn(fds[0], fds[1], &error));
+  EXPECT_FALSE(error.empty());
   EXPECT_FALSE(TerminalSessionActive());
   EXPECT_TRUE(Backend().IsHeadless());
   EndTerminalSession();  // harmless without a session

@@ -11,17 +11,12 @@
 #include "terminal/video.h"
 #include "screen/line_edit.h"
 #include "startup/global_state.h"
+#include "test_support.h"
 
 namespace {
 
 const std::string Left("\0K", 2), Right("\0M", 2), Home("\0G", 2), Del("\0S", 2), F5("\0?", 2);
 const char Fill = '\xB0';
-
-std::string Row(int x, int y, int length) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1 + i)) * 2]));
-  return s;
-}
 
 std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -152,7 +147,7 @@ TEST_F(LineEditTest, ResultsAndTheFieldAfterwards) {
     TextColor(14);
     PushKeys(c.keys);
     EXPECT_EQ(LineEdit(c.initial, uint8_t(c.maxLen)), c.result);
-    EXPECT_EQ(Row(10, 5, int(c.shown.size())), c.shown);
+    EXPECT_EQ(Text(10, 5, int(c.shown.size())), c.shown);
     EXPECT_FALSE(Crt.cursorVisible);
     EXPECT_EQ(Crt.textAttr & 0x0F, 14) << "colours are left as the caller set them";
   }
@@ -195,7 +190,7 @@ TEST_F(LineEditTest, NarrowWindowKeepsToItsColumns) {
   GotoXY(10, 5);
   PushKeys(typed + "\r");
   EXPECT_EQ(LineEdit("", 60, nullptr, 47), typed);
-  EXPECT_EQ(Row(10, 5, 48), typed.substr(0, 47) + " ");
+  EXPECT_EQ(Text(10, 5, 48), typed.substr(0, 47) + " ");
 }
 
 TEST_F(LineEditTest, CursorIsVisibleWhileWaiting) {
@@ -238,7 +233,7 @@ TEST_F(LineEditTest, MaskedFieldShowsAsterisks) {
   GotoXY(10, 5);
   PushKeys("secret\r");
   EXPECT_EQ(LineEditMasked("", 15), "secret");
-  EXPECT_EQ(Row(10, 5, 7), "****** ");
+  EXPECT_EQ(Text(10, 5, 7), "****** ");
 }
 
 TEST_F(LineEditTest, FitToWidthCutsAtCrAndNulThenFills) {

@@ -163,9 +163,7 @@ TEST_F(PageListingTest, TruncatedLastRecordLeavesItsSlotEmpty) {
   for (size_t i = 128; i < pane.areaBuffer.size(); ++i) ASSERT_EQ(pane.areaBuffer[i], 0) << i;
   pane.cursorLine = 1;
   ShowEntryDetails(pane);
-  std::string shown;
-  for (int x = 30; x < 65; ++x) shown.push_back(char(VideoMemory[((4 - 1) * ScreenCols + (x - 1)) * 2]));
-  EXPECT_EQ(shown, std::string(35, ' '));
+  EXPECT_EQ(Text(30, 4, 35), std::string(35, ' '));
   pane.cursorLine = 0;  // the file list below is that of area 1
   ClosePane(pane);
 

@@ -13,20 +13,7 @@
 
 namespace {
 
-class RecordBlocksTest : public ::testing::Test {
- protected:
-  std::string root;
-  void SetUp() override {
-    root = MakeTempDir();
-    setenv("VARDO_DRIVE_C", root.c_str(), 1);
-    ResetDriveMappings();
-  }
-  void TearDown() override {
-    unsetenv("VARDO_DRIVE_C");
-    ResetDriveMappings();
-    RemoveTree(root);
-  }
-};
+class RecordBlocksTest : public DriveCTest {};
 
 constexpr uint32_t Size = 16;
 struct Small : RecordBytes<Size> {};

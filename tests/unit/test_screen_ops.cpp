@@ -6,11 +6,9 @@
 #include "screen/screen_ops.h"
 #include "startup/global_state.h"
 #include "panes/cursor_bar.h"
+#include "test_support.h"
 
 namespace {
-
-uint8_t Ch(int x, int y) { return VideoMemory[((y - 1) * 80 + (x - 1)) * 2]; }
-uint8_t At(int x, int y) { return VideoMemory[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
 
 class ScreenOps : public ::testing::Test {
  protected:
@@ -21,19 +19,19 @@ TEST_F(ScreenOps, PopupBoxGreysTheWholeScreenAndFramesTheBox) {
   TextAttr(0x1E);
   WriteAt(1, 25, "LEGEND");
   DrawPopupBox(10, 10, 70, 12);
-  EXPECT_EQ(Ch(1, 25), 'L');
-  EXPECT_EQ(At(1, 25), 0x08);  // outside the box too
-  EXPECT_EQ(Ch(10, 10), 0xDA);
-  EXPECT_EQ(Ch(70, 10), 0xBF);
-  EXPECT_EQ(Ch(10, 12), 0xC0);
-  EXPECT_EQ(Ch(70, 12), 0xD9);
-  EXPECT_EQ(Ch(11, 10), 0xC4);
-  EXPECT_EQ(Ch(69, 12), 0xC4);
-  EXPECT_EQ(Ch(10, 11), 0xB3);
-  EXPECT_EQ(Ch(70, 11), 0xB3);
-  EXPECT_EQ(Ch(40, 11), ' ');
+  EXPECT_EQ(Glyph(1, 25), 'L');
+  EXPECT_EQ(Attr(1, 25), 0x08);  // outside the box too
+  EXPECT_EQ(Glyph(10, 10), 0xDA);
+  EXPECT_EQ(Glyph(70, 10), 0xBF);
+  EXPECT_EQ(Glyph(10, 12), 0xC0);
+  EXPECT_EQ(Glyph(70, 12), 0xD9);
+  EXPECT_EQ(Glyph(11, 10), 0xC4);
+  EXPECT_EQ(Glyph(69, 12), 0xC4);
+  EXPECT_EQ(Glyph(10, 11), 0xB3);
+  EXPECT_EQ(Glyph(70, 11), 0xB3);
+  EXPECT_EQ(Glyph(40, 11), ' ');
   // The frame is white on the background that was current.
-  EXPECT_EQ(At(10, 10), 0x1F);
+  EXPECT_EQ(Attr(10, 10), 0x1F);
   EXPECT_EQ(Crt.textAttr & 0x0F, 15);
 }
 
@@ -45,12 +43,12 @@ TEST_F(ScreenOps, PaneLinesColourTheCursorLine) {
   pane.cursorLine = 3;
   TextAttr(0x03);
   DrawPaneLines(pane);
-  EXPECT_EQ(At(42, 12), 0x03);  // before the cursor: the colour of the call
-  EXPECT_EQ(At(42, 15), 0x0F);
-  EXPECT_EQ(At(79, 15), 0x0F);  // padded to 38 columns
-  EXPECT_EQ(At(42, 16), 0x07);
-  EXPECT_EQ(Ch(79, 21), 'x');
-  EXPECT_EQ(Ch(80, 21), ' ');
+  EXPECT_EQ(Attr(42, 12), 0x03);  // before the cursor: the colour of the call
+  EXPECT_EQ(Attr(42, 15), 0x0F);
+  EXPECT_EQ(Attr(79, 15), 0x0F);  // padded to 38 columns
+  EXPECT_EQ(Attr(42, 16), 0x07);
+  EXPECT_EQ(Glyph(79, 21), 'x');
+  EXPECT_EQ(Glyph(80, 21), ' ');
   EXPECT_EQ(Crt.textAttr, 0x07);
 }
 
@@ -61,13 +59,13 @@ TEST_F(ScreenOps, DataBytesAreGlyphsNotControls) {
   pane.lines[0] = std::string(" a\rb\nc\bd\x07\x1b[2J", 13);
   DrawPaneLines(pane);
   const uint8_t expected[] = {' ', 'a', 0x0D, 'b', 0x0A, 'c', 0x08, 'd', 0x07, 0x1B, '[', '2', 'J', ' '};
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(Ch(2 + i, 12), expected[i]) << i;
-  EXPECT_EQ(Ch(2, 13), ' ');  // nothing moved to the next row
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(Glyph(2 + i, 12), expected[i]) << i;
+  EXPECT_EQ(Glyph(2, 13), ' ');  // nothing moved to the next row
   // Writing up to the screen's last cell does not scroll the screen.
   WriteAt(1, 1, "top");
   WriteAt(75, 25, "corner");
-  EXPECT_EQ(Ch(80, 25), 'r');
-  EXPECT_EQ(Ch(1, 1), 't');
+  EXPECT_EQ(Glyph(80, 25), 'r');
+  EXPECT_EQ(Glyph(1, 1), 't');
 }
 
 TEST_F(ScreenOps, PaneLinesWithoutCursorKeepTheColour) {
@@ -76,22 +74,22 @@ TEST_F(ScreenOps, PaneLinesWithoutCursorKeepTheColour) {
   pane.cursorLine = 10;
   TextAttr(0x05);
   DrawPaneLines(pane);
-  for (int y = 12; y <= 21; ++y) EXPECT_EQ(At(2, y), 0x05);
+  for (int y = 12; y <= 21; ++y) EXPECT_EQ(Attr(2, y), 0x05);
   EXPECT_EQ(Crt.textAttr, 0x05);
 }
 
 TEST_F(ScreenOps, HelpLinesStatusAreaAndImages) {
   const ShortString lines[] = {"one", "  two"};
   WriteHelpLines(6, 6, 1, lines);
-  EXPECT_EQ(Ch(6, 6), 'o');
-  EXPECT_EQ(Ch(8, 7), 't');
-  EXPECT_EQ(At(6, 6) & 0x0F, 11);
+  EXPECT_EQ(Glyph(6, 6), 'o');
+  EXPECT_EQ(Glyph(8, 7), 't');
+  EXPECT_EQ(Attr(6, 6) & 0x0F, 11);
   ScreenImage saved = SaveScreenImage();
   TextAttr(0x07);
   WriteAt(20, 4, "status text");
   ClearStatusArea();
-  for (int x = 20; x <= 76; ++x) EXPECT_EQ(Ch(x, 4), ' ');
-  EXPECT_EQ(At(76, 7), 0x07);
+  for (int x = 20; x <= 76; ++x) EXPECT_EQ(Glyph(x, 4), ' ');
+  EXPECT_EQ(Attr(76, 7), 0x07);
   ShowScreenImage(saved);
   EXPECT_EQ(SaveScreenImage(), saved);
 }

@@ -14,7 +14,8 @@
 TEST(TerminalLive, ShowsGlyphsAndDeliversKeys) {
   const char* logPath = std::getenv("VARDO_LIVE_KEYLOG");
   if (!logPath) GTEST_SKIP() << "runs only inside tests/terminal/keys.sh";
-  ASSERT_TRUE(StartTerminalSession()) << TerminalSessionError();
+  std::string error;
+  ASSERT_TRUE(StartTerminalSession(&error)) << error;
   ResetKeyboard();
   ResetCrt();
   GotoXY(1, 1);

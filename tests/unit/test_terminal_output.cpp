@@ -50,7 +50,8 @@ class TerminalOutput : public ::testing::Test {
     setenv("LC_ALL", locale, 1);
     ResetCrt();
     ResetKeyboard();
-    ASSERT_TRUE(StartTerminalSessionOn(slave, slave)) << TerminalSessionError();
+    std::string error;
+    ASSERT_TRUE(StartTerminalSessionOn(slave, slave, &error)) << error;
     Take();
   }
   void TearDown() override {
@@ -185,7 +186,8 @@ TEST_F(TerminalOutput, TheScrollRegionIsTheWholeScreen) {
   ws.ws_row = 40;
   ws.ws_col = 100;
   ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
-  ASSERT_TRUE(StartTerminalSessionOn(slave, slave)) << TerminalSessionError();
+  std::string error;
+  ASSERT_TRUE(StartTerminalSessionOn(slave, slave, &error)) << error;
   PresentNow();
   std::string start = Take();
   EXPECT_EQ(start.find("\x1b[1;24r"), std::string::npos);
@@ -304,8 +306,9 @@ TEST(TerminalRefusal, TerminalsThatCannotShowTheScreenAreRefused) {
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) GTEST_SKIP() << "no pseudo-terminals here";
     fcntl(master, F_SETFL, O_NONBLOCK);
     setenv("TERM", c.term, 1);
-    EXPECT_FALSE(StartTerminalSessionOn(slave, slave)) << c.term;
-    EXPECT_NE(TerminalSessionError().find(c.why), std::string::npos) << TerminalSessionError();
+    std::string error;
+    EXPECT_FALSE(StartTerminalSessionOn(slave, slave, &error)) << c.term;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
     EXPECT_FALSE(TerminalSessionActive());
     EXPECT_TRUE(Backend().IsHeadless());
     struct termios after {};

@@ -28,12 +28,6 @@ namespace {
 
 using Rec = RecordBytes<16>;
 
-std::string Row(int y, int x1, int x2) {
-  std::string s;
-  for (int x = x1; x <= x2; ++x) s.push_back(char(VideoMemory[((y - 1) * ScreenCols + (x - 1)) * 2]));
-  return s;
-}
-
 class RecordRevision : public ::testing::Test {
  protected:
   std::string dir, host, dos;

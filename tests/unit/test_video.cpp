@@ -5,16 +5,9 @@
 #include <string>
 
 #include "terminal/video.h"
+#include "test_support.h"
 
 namespace {
-
-uint8_t Ch(int x, int y) { return VideoMemory[((y - 1) * 80 + (x - 1)) * 2]; }
-uint8_t At(int x, int y) { return VideoMemory[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
-std::string Row(int y, int x1, int x2) {
-  std::string s;
-  for (int x = x1; x <= x2; ++x) s += char(Ch(x, y));
-  return s;
-}
 
 class Video : public ::testing::Test {
  protected:
@@ -86,7 +79,7 @@ TEST_F(Video, WriteWrapsAtTheWindowsRightEdge) {
   Write("abcdefg");
   EXPECT_EQ(Row(5, 10, 14), "abcde");
   EXPECT_EQ(Row(6, 10, 11), "fg");
-  EXPECT_EQ(At(11, 6), 0x1E);
+  EXPECT_EQ(Attr(11, 6), 0x1E);
   EXPECT_EQ(WhereX(), 3);
   EXPECT_EQ(WhereY(), 2);
 }
@@ -101,13 +94,13 @@ TEST_F(Video, PassingTheLastRowScrollsOnlyTheWindow) {
   EXPECT_EQ(Row(5, 10, 14), "22222");
   EXPECT_EQ(Row(6, 10, 14), "33333");
   EXPECT_EQ(Row(7, 10, 14), "     ");
-  EXPECT_EQ(At(12, 7), 0x1F);  // the new line is blank in the current attribute
+  EXPECT_EQ(Attr(12, 7), 0x1F);  // the new line is blank in the current attribute
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 3);
   // Nothing outside the window moved.
   EXPECT_EQ(Row(4, 9, 15), "xxxxxxx");
-  EXPECT_EQ(Ch(9, 5), 'x');
-  EXPECT_EQ(Ch(15, 7), 'x');
+  EXPECT_EQ(Glyph(9, 5), 'x');
+  EXPECT_EQ(Glyph(15, 7), 'x');
   EXPECT_EQ(Row(8, 9, 15), "xxxxxxx");
 }
 
@@ -122,12 +115,12 @@ TEST_F(Video, WriteCellsLeavesTheCursorWhereWriteWould) {
   EXPECT_EQ(WhereX(), 4);
   WriteCells("cdXYZ");  // reaches the edge; the rest is cut
   EXPECT_EQ(Row(5, 10, 14), "ab\ncd");
-  EXPECT_EQ(Ch(15, 5), 'x');
+  EXPECT_EQ(Glyph(15, 5), 'x');
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 2);
   Write("e");  // continues on the next row, the last cell stays
-  EXPECT_EQ(Ch(14, 5), 'd');
-  EXPECT_EQ(Ch(10, 6), 'e');
+  EXPECT_EQ(Glyph(14, 5), 'd');
+  EXPECT_EQ(Glyph(10, 6), 'e');
   // On the window's last row the window scrolls, as it would for Write, once
   // more is written: a text cut in the last cell alone scrolls nothing.
   GotoXY(1, 3);
@@ -144,8 +137,8 @@ TEST_F(Video, WriteCellsLeavesTheCursorWhereWriteWould) {
   WriteCells("l");
   GotoXY(2, 1);
   Write("m");
-  EXPECT_EQ(Ch(14, 7), 'l');
-  EXPECT_EQ(Ch(11, 5), 'm');
+  EXPECT_EQ(Glyph(14, 7), 'l');
+  EXPECT_EQ(Glyph(11, 5), 'm');
 }
 
 TEST_F(Video, WriteLnOnTheLastRowScrolls) {
@@ -171,7 +164,7 @@ TEST_F(Video, ControlBytes) {
   EXPECT_EQ(WhereY(), 2);
   Write("\a");  // BEL shows nothing
   EXPECT_EQ(WhereX(), 4);
-  EXPECT_EQ(Ch(8, 6), ' ');
+  EXPECT_EQ(Glyph(8, 6), ' ');
 }
 
 TEST_F(Video, ClrScrAndClrEolUseTheCurrentAttributeInsideTheWindow) {
@@ -181,11 +174,11 @@ TEST_F(Video, ClrScrAndClrEolUseTheCurrentAttributeInsideTheWindow) {
   TextBackground(4);
   ClrScr();
   EXPECT_EQ(Row(5, 10, 14), "     ");
-  EXPECT_EQ(At(10, 5), 0x4E);
-  EXPECT_EQ(At(14, 7), 0x4E);
-  EXPECT_EQ(Ch(9, 5), 'x');
-  EXPECT_EQ(Ch(15, 7), 'x');
-  EXPECT_EQ(Ch(10, 8), 'x');
+  EXPECT_EQ(Attr(10, 5), 0x4E);
+  EXPECT_EQ(Attr(14, 7), 0x4E);
+  EXPECT_EQ(Glyph(9, 5), 'x');
+  EXPECT_EQ(Glyph(15, 7), 'x');
+  EXPECT_EQ(Glyph(10, 8), 'x');
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 1);
 
@@ -193,9 +186,9 @@ TEST_F(Video, ClrScrAndClrEolUseTheCurrentAttributeInsideTheWindow) {
   GotoXY(70, 1);
   TextAttr(0x30);
   ClrEol();
-  EXPECT_EQ(Ch(69, 1), 'x');
+  EXPECT_EQ(Glyph(69, 1), 'x');
   EXPECT_EQ(Row(1, 70, 80), std::string(11, ' '));
-  EXPECT_EQ(At(80, 1), 0x30);
+  EXPECT_EQ(Attr(80, 1), 0x30);
 }
 
 TEST_F(Video, PutCellIsRaw) {
@@ -203,11 +196,11 @@ TEST_F(Video, PutCellIsRaw) {
   PutCell(1, 1, 0x1B, 0x8F);
   PutCell(80, 25, 0x0D, 0x07);
   PutCell(81, 1, 'z', 0x07);  // outside the screen: nothing
-  EXPECT_EQ(Ch(1, 1), 0x1B);
-  EXPECT_EQ(At(1, 1), 0x8F);
-  EXPECT_EQ(Ch(80, 25), 0x0D);
+  EXPECT_EQ(Glyph(1, 1), 0x1B);
+  EXPECT_EQ(Attr(1, 1), 0x8F);
+  EXPECT_EQ(Glyph(80, 25), 0x0D);
   EXPECT_EQ(WhereX(), 5);
-  EXPECT_EQ(Ch(1, 2), ' ');
+  EXPECT_EQ(Glyph(1, 2), ' ');
 }
 
 // The CRT unit's well-known trap: a character in the screen's last cell scrolls it.
@@ -216,8 +209,8 @@ TEST_F(Video, WritingTheBottomRightCellScrollsTheScreen) {
   Write("top");
   GotoXY(80, 25);
   Write("!");
-  EXPECT_EQ(Ch(80, 24), '!');
-  EXPECT_EQ(Ch(1, 1), ' ');
+  EXPECT_EQ(Glyph(80, 24), '!');
+  EXPECT_EQ(Glyph(1, 1), ' ');
   EXPECT_EQ(WhereY(), 25);
 }
 

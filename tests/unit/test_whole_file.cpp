@@ -18,22 +18,13 @@
 
 namespace {
 
-class WholeFileTest : public ::testing::Test {
+class WholeFileTest : public DriveCTest {
  protected:
   void SetUp() override {
-    root = MakeTempDir();
-    setenv("VARDO_DRIVE_C", root.c_str(), 1);
-    ResetDriveMappings();
+    DriveCTest::SetUp();
     MakeHostDirs(Host("AREA1"));
   }
-  void TearDown() override {
-    unsetenv("VARDO_DRIVE_C");
-    ResetDriveMappings();
-    RemoveTree(root);
-  }
-  std::string Host(const std::string& rel) const { return root + "/" + rel; }
   bool HostExists(const std::string& rel) const { return std::filesystem::exists(Host(rel)); }
-  std::string root;
 };
 
 std::string Pattern(size_t n) {
