@@ -123,6 +123,10 @@ bool InjectedShortTransfer(FileOp op, const DosFile& f, const char* operation) {
   return false;
 }
 
+// The host errors by which a disk refuses to take more: full, over quota,
+// failing, or mounted read-only.
+bool DiskRefusedWrite(int err) { return err == ENOSPC || err == EDQUOT || err == EIO || err == EROFS; }
+
 // A write that failed or came back short: the watcher may refuse it first.
 void TellWriteFailed(const DosFile& f, int err) { FileChanges().WriteFailed(f.dosName, err ? err : ENOSPC); }
 
@@ -202,7 +206,11 @@ int OpenFileNoFollow(DosFile& f, const std::string& dosName, FileIdentity& id) {
 
 int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize, bool* locked) {
   Prepare(f, dosName, 0x02, recordSize, locked);
-  if (int fault = FileOpFault(FileOp::Create, dosName)) return fault;
+  if (int fault = FileOpFault(FileOp::Create, dosName)) {
+    // An injected write fault stands for a disk with no room for the file.
+    if (fault == DosErr::WriteFault) FileChanges().WriteFailed(dosName, ENOSPC);
+    return fault;
+  }
   int err = 0;
   std::string host = HostPath(dosName, &err);
   if (err) return err;
@@ -216,7 +224,13 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize, bool
   FileChanges().BeforeCreate(host, dosName);
   int fd = OpenRegular(host, O_RDWR | O_CREAT, st);
   if (fd == NotRegular) return DosErr::AccessDenied;
-  if (fd < 0) return errno == ENOENT ? DosErr::PathNotFound : HostError(errno, host);
+  if (fd < 0) {
+    const int e = errno;
+    // No room (or no writable disk) for the file is a failed write: inside an
+    // operation the watcher refuses it, and what it changed goes back.
+    if (DiskRefusedWrite(e)) FileChanges().WriteFailed(dosName, e);
+    return e == ENOENT ? DosErr::PathNotFound : HostError(e, host);
+  }
   // Empty it only once we know no other program holds it.
   if (HeldExclusively(fd, st.st_size)) {
     close(fd);
@@ -225,6 +239,7 @@ int CreateFile(DosFile& f, const std::string& dosName, uint32_t recordSize, bool
   if (ftruncate(fd, 0) != 0) {
     int e = errno;
     close(fd);
+    if (DiskRefusedWrite(e)) FileChanges().WriteFailed(dosName, e);
     return HostError(e, host);
   }
   f.fd = fd;

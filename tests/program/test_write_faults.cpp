@@ -6,7 +6,8 @@
 // carries on to the end; and the files stand in one of the states the
 // operation passes through, for one-write operations as before or as after.
 // Journaled, as the program runs them, a write or truncation that fails is
-// a refused operation instead: rolled back at once, every byte as before.
+// a refused operation instead: rolled back at once, every byte as before;
+// so is a file that cannot be created for want of room.
 // The writes and deletions of the multi-step file-base moves are failed in
 // test_move_interruption.cpp; here they get the other kinds.
 #include <cctype>
@@ -42,6 +43,7 @@ struct Fault {
 const Fault Faults[] = {
     {"open", FileOp::Open, 5, false, 5},
     {"create", FileOp::Create, 5, false, 5},
+    {"create on a full disk", FileOp::Create, 101, false, 101},
     {"read", FileOp::Read, 100, false, 100},
     {"write", FileOp::Write, 101, false, 101},
     {"full disk", FileOp::Write, 0, true, 101},
@@ -182,7 +184,8 @@ class WriteFaultTest : public TransferTest {
         ++injected;
         EXPECT_TRUE(FileFaultStruck());
         const FileSnapshot actual = TakeSnapshot(dir);
-        if (journaled && (f.op == FileOp::Write || f.op == FileOp::Truncate)) {
+        const bool diskFull = f.op == FileOp::Create && f.error == 101;
+        if (journaled && (f.op == FileOp::Write || f.op == FileOp::Truncate || diskFull)) {
           EXPECT_LE(code, 0) << named;
           EXPECT_EQ(SnapshotDifference(before, actual), "") << "refused at " << FileFaultName();
           JournalOperation left;
