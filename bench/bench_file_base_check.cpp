@@ -176,11 +176,16 @@ int main(int argc, char** argv) {
   bool smoke = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--areas" && i + 1 < argc) areas = std::atoi(argv[++i]);
-    else if (a == "--files" && i + 1 < argc) files = std::atoi(argv[++i]);
-    else if (a == "--smoke") smoke = true;
-    else dirArg = a;
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--areas" && i + 1 < argc)
+      areas = std::atoi(argv[++i]);
+    else if (a == "--files" && i + 1 < argc)
+      files = std::atoi(argv[++i]);
+    else if (a == "--smoke")
+      smoke = true;
+    else
+      dirArg = a;
   }
   if (areas > 0 && files > 0) sizes = {{areas, files}};
   char state[] = "/tmp/vardo-bs-XXXXXX";  // short: the smoke bases lie in it
@@ -202,8 +207,7 @@ int main(int argc, char** argv) {
                               ? fs::path(dirArg)
                               : fs::path("/tmp/vardo-bench-check-" + std::to_string(a) + "x" + std::to_string(f));
     if (!fs::exists(base / "FILES.EZY")) {
-      std::printf("writing the sample base (%d areas x %d files, every file on disk) to %s ...\n", a, f,
-                  base.c_str());
+      std::printf("writing the sample base (%d areas x %d files, every file on disk) to %s ...\n", a, f, base.c_str());
       std::fflush(stdout);
       SampleOptions o;
       o.fileAreas = a;
@@ -213,8 +217,8 @@ int main(int argc, char** argv) {
       WriteSampleInstallation(base.string(), o);
     }
     const Figures m = Measure(base, runs);
-    std::printf("%d areas x %d files (%s): %zu header files, %zu path directories; warm cache, median of %d\n", a,
-                f, base.c_str(), m.headers, m.dirs, runs);
+    std::printf("%d areas x %d files (%s): %zu header files, %zu path directories; warm cache, median of %d\n", a, f,
+                base.c_str(), m.headers, m.dirs, runs);
     Line("cat of the header files", m.cat);
     Line("find -printf %s of every path directory", m.find);
     Line("ls -f of every path directory (one ls)", m.ls);
@@ -222,7 +226,8 @@ int main(int argc, char** argv) {
     Line("vardo check, VARDO_THREADS=1", m.checkOne);
     const double refCpu = m.cat.Cpu() + m.find.Cpu(), refWall = m.cat.Wall() + m.find.Wall();
     const double cpuRatio = m.check.Cpu() / refCpu, wallRatio = m.check.Wall() / refWall;
-    std::printf("  CPU  to cat + find: %.2f (bar %.2f): %s\n", cpuRatio, CpuBar, cpuRatio <= CpuBar ? "met" : "NOT MET");
+    std::printf("  CPU  to cat + find: %.2f (bar %.2f): %s\n", cpuRatio, CpuBar,
+                cpuRatio <= CpuBar ? "met" : "NOT MET");
     std::printf("  wall to cat + find: %.2f (bar 1.2/%u + 0.25 = %.2f): %s\n", wallRatio, threads, wallBar,
                 wallRatio <= wallBar ? "met" : "NOT MET");
     std::printf("  with one thread: CPU %.2f, wall %.2f of cat + find\n", m.checkOne.Cpu() / refCpu,

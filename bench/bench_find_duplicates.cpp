@@ -309,8 +309,10 @@ bool MeasureContent(const fs::path& base, size_t large, int runs, bool smoke) {
   };
   line("cat of the files that must be read", catM);
   line("find -printf %s of their directory", findM);
-  if (haveJdupes) line("jdupes on the same directory", jdupesM);
-  else std::printf("  jdupes: not installed\n");
+  if (haveJdupes)
+    line("jdupes on the same directory", jdupesM);
+  else
+    std::printf("  jdupes: not installed\n");
   line("vardo duplicates --content", vardoM);
   const double ratio = vardoM.Cpu() / catM.Cpu();
   const bool belowJdupes = !haveJdupes || vardoM.Cpu() < jdupesM.Cpu();
@@ -330,9 +332,12 @@ int main(int argc, char** argv) {
   std::string dirArg;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--smoke") smoke = true;
-    else dirArg = a;
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--smoke")
+      smoke = true;
+    else
+      dirArg = a;
   }
   char state[] = "/tmp/vardo-bs-XXXXXX";  // short: the smoke bases lie in it
   if (!mkdtemp(state)) return 2;
@@ -343,9 +348,9 @@ int main(int argc, char** argv) {
     runs = 1;
   }
   fs::path base = smoke ? fs::path(state) / "find"
-                  : !dirArg.empty() ? fs::path(dirArg)
-                                    : fs::path("/tmp/vardo-bench-find-" + std::to_string(Areas) + "x" +
-                                               std::to_string(FilesPerArea));
+                  : !dirArg.empty()
+                      ? fs::path(dirArg)
+                      : fs::path("/tmp/vardo-bench-find-" + std::to_string(Areas) + "x" + std::to_string(FilesPerArea));
   if (!fs::exists(base / "FILES.EZY")) {
     std::printf("writing the sample base (%d areas x %d files) to %s ...\n", Areas, FilesPerArea, base.c_str());
     std::fflush(stdout);
@@ -393,8 +398,8 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-44s CPU %8.1f ms  wall %8.1f ms\n", "cat of the header files, best of runs", catBest.cpu * 1e3,
               catBest.wall * 1e3);
-  std::printf("  %-44s CPU %8.1f ms  wall %8.1f ms\n", "cat of them and of the text files read",
-              catTextsBest.cpu * 1e3, catTextsBest.wall * 1e3);
+  std::printf("  %-44s CPU %8.1f ms  wall %8.1f ms\n", "cat of them and of the text files read", catTextsBest.cpu * 1e3,
+              catTextsBest.wall * 1e3);
   bool met = true;
   met &= Report("#07 find by name", toolName, catBest.cpu, FindBar);
   met &= Report("#07 find with words", toolWords, catTextsBest.cpu, FindBar);

@@ -51,7 +51,8 @@ Cost Run(const std::vector<std::string>& args) {
   int status = 0;
   rusage u{};
   wait4(child, &status, 0, &u);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  (%s ended with status %d)\n", args[1].c_str(), status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::printf("  (%s ended with status %d)\n", args[1].c_str(), status);
   return {Seconds(u.ru_utime) + Seconds(u.ru_stime), double(u.ru_maxrss) / 1024.0};
 }
 
@@ -70,9 +71,12 @@ int main(int argc, char** argv) {
   fs::path base = "/tmp/vardo-bench-find-" + std::to_string(Areas) + "x" + std::to_string(FilesPerArea);
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--smoke") smoke = true;
-    else base = a;
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--smoke")
+      smoke = true;
+    else
+      base = a;
   }
   char state[] = "/tmp/vardo-bl-XXXXXX";  // short: the smoke base lies in it
   if (!mkdtemp(state)) return 2;

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   Report("path replace, journal on", j, c, "cat", 0);
   Report("path replace, journal on", j, ch, "cat headers", 0);
   Report("  of it its end: the file flushed, done", e, c, "cat", 0);
-  std::printf("  %-44s %9.1f B\n", "journal per changed record", changed ? Median(journalBytes) / double(changed) : 0.0);
+  std::printf("  %-44s %9.1f B\n", "journal per changed record",
+              changed ? Median(journalBytes) / double(changed) : 0.0);
   return 0;
 }

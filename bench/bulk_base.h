@@ -44,8 +44,8 @@ namespace fs = std::filesystem;
 inline int BulkAreas = 2000;
 inline int BulkFilesPerArea = 500;
 inline int BulkChanged = 100000;
-inline std::string BulkSmokeDir;  // not empty: the smoke run's base, removed at its end
-constexpr uint16_t BulkPath = 3;    // the path the 100,000 files lie in
+inline std::string BulkSmokeDir;       // not empty: the smoke run's base, removed at its end
+constexpr uint16_t BulkPath = 3;       // the path the 100,000 files lie in
 constexpr uint16_t BulkFreePath = 15;  // the sample leaves area and path 15 free
 inline const std::string BulkUploader = "Bench Uploader";
 inline const std::string BulkRenamed = "Renamed Uploader";
@@ -152,8 +152,8 @@ struct BulkBase {
           (l == Layout::Together ? "t" : "s");
     const fs::path marker = dir / "SHAPED.TXT";
     if (!fs::exists(marker)) {
-      std::printf("writing the %s base (%d areas x %d files) to %s ...\n", LayoutName(l), BulkAreas,
-                  BulkFilesPerArea, dir.c_str());
+      std::printf("writing the %s base (%d areas x %d files) to %s ...\n", LayoutName(l), BulkAreas, BulkFilesPerArea,
+                  dir.c_str());
       std::fflush(stdout);
       fs::remove_all(dir);
       SampleOptions o;

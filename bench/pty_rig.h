@@ -64,7 +64,7 @@ struct Rig {
   int master = -1;
   int slave = -1;
   bool ok = false;
-  std::string error;  // why the session did not start
+  std::string error;     // why the session did not start
   size_t extraKeys = 0;  // Esc and F10 sent after the last key to end a run
 
   // programDir: where the program is taken to lie (its description files); "" for the sample's directory.
@@ -98,7 +98,9 @@ struct Rig {
 
   // Runs the file manager from the main screen on the keys; returns the CPU
   // time of this thread and the bytes sent to the terminal.
-  void Run(const std::vector<std::string>& keys, double& cpuSeconds, size_t& bytes) { Run(keys, FileManager, cpuSeconds, bytes); }
+  void Run(const std::vector<std::string>& keys, double& cpuSeconds, size_t& bytes) {
+    Run(keys, FileManager, cpuSeconds, bytes);
+  }
 
   void Run(const std::vector<std::string>& keys, void (*manager)(), double& cpuSeconds, size_t& bytes) {
     std::atomic<bool> done{false};

@@ -12,12 +12,18 @@ struct TypeName {
 };
 
 constexpr TypeName TypeNames[] = {
-    {"ReadOnlyText", ReadOnlyText}, {"PackedDate", PackedDate},
-    {"EditText", EditText},         {"ZeroTerminatedText", ZeroTerminatedText},
-    {"Number", Number},             {"FlagBits32", FlagBits32},
-    {"DirectoryPath", DirectoryPath}, {"YesNo", YesNo},
-    {"DateTimeRecord", DateTimeRecord}, {"LabelledFlags", LabelledFlags},
-    {"PackedDateTime", PackedDateTime}, {"Password", Password},
+    {"ReadOnlyText", ReadOnlyText},
+    {"PackedDate", PackedDate},
+    {"EditText", EditText},
+    {"ZeroTerminatedText", ZeroTerminatedText},
+    {"Number", Number},
+    {"FlagBits32", FlagBits32},
+    {"DirectoryPath", DirectoryPath},
+    {"YesNo", YesNo},
+    {"DateTimeRecord", DateTimeRecord},
+    {"LabelledFlags", LabelledFlags},
+    {"PackedDateTime", PackedDateTime},
+    {"Password", Password},
 };
 
 constexpr int FlagLabelRows = 9;
@@ -62,17 +68,14 @@ std::string SizeFault(uint8_t type, uint8_t size) {
     case EditText:
     case ZeroTerminatedText:
     case DirectoryPath:
-    case Password:
-      return size == 0 ? "a text needs a capacity of 1 to 255" : "";
+    case Password: return size == 0 ? "a text needs a capacity of 1 to 255" : "";
     case PackedDate: return size == 2 ? "" : "PackedDate has size 2";
     case DateTimeRecord: return size == 12 ? "" : "DateTimeRecord has size 12";
     case PackedDateTime: return size == 4 ? "" : "PackedDateTime has size 4";
     case Number:
-      return (size == 1 || size == 2 || size == 4 || size == 11 || size == 12)
-                 ? ""
-                 : "Number has size 1, 2, 4, 11 or 12";
-    case LabelledFlags:
-      return size < FlagLabelRows ? "" : "LabelledFlags names a flag label row 0 to 8";
+      return (size == 1 || size == 2 || size == 4 || size == 11 || size == 12) ? ""
+                                                                               : "Number has size 1, 2, 4, 11 or 12";
+    case LabelledFlags: return size < FlagLabelRows ? "" : "LabelledFlags names a flag label row 0 to 8";
     default: return "";
   }
 }
@@ -86,8 +89,7 @@ std::optional<uint8_t> ParseFieldType(std::string_view word) {
   return std::nullopt;
 }
 
-FieldTextResult ParseFieldText(std::string_view text, const std::string& fileName,
-                               uint32_t recordSize) {
+FieldTextResult ParseFieldText(std::string_view text, const std::string& fileName, uint32_t recordSize) {
   FieldTextResult result;
   std::set<std::string> labels;
   size_t lineNumber = 0;
@@ -122,8 +124,7 @@ FieldTextResult ParseFieldText(std::string_view text, const std::string& fileNam
     const auto type = ParseFieldType(typeWord);
     if (!type) return fail("unknown type '" + std::string(typeWord) + "'");
 
-    if (label.size() > FieldLabelWidth)
-      return fail("label '" + label + "' is longer than 16 characters");
+    if (label.size() > FieldLabelWidth) return fail("label '" + label + "' is longer than 16 characters");
     for (char c : label)
       if (uint8_t(c) < 32 || c == 127) return fail("label holds a control character");
     if (!labels.insert(label).second) return fail("label '" + label + "' is used twice");
@@ -138,8 +139,8 @@ FieldTextResult ParseFieldText(std::string_view text, const std::string& fileNam
       if (!fault.empty()) return fail(fault);
       const uint32_t fieldEnd = d.offset + FieldByteCount(d);
       if (fieldEnd > recordSize)
-        return fail("field '" + label + "' ends at byte " + std::to_string(fieldEnd) +
-                    ", past the " + std::to_string(recordSize) + "-byte record");
+        return fail("field '" + label + "' ends at byte " + std::to_string(fieldEnd) + ", past the " +
+                    std::to_string(recordSize) + "-byte record");
     }
     if (result.fields.size() == MaxFieldDescriptors)
       return fail("more than " + std::to_string(MaxFieldDescriptors) + " fields");

@@ -22,8 +22,7 @@ struct FieldTextResult {
   std::vector<FieldDescriptor> fields;
   std::string error;  // empty when the text is sound
 };
-FieldTextResult ParseFieldText(std::string_view text, const std::string& fileName,
-                               uint32_t recordSize);
+FieldTextResult ParseFieldText(std::string_view text, const std::string& fileName, uint32_t recordSize);
 
 // The binary file: the entries one after the other.
 std::string EncodeFieldFile(const std::vector<FieldDescriptor>& fields);

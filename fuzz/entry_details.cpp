@@ -86,8 +86,7 @@ void FuzzDetails(const uint8_t* data, size_t size) {
         Fill(pane.descriptionBuffer, DescriptionSlotSize, pane.cursorLine, data, size);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   FillScreen();
@@ -95,7 +94,8 @@ void FuzzDetails(const uint8_t* data, size_t size) {
   std::memcpy(before, VideoMemory, VideoBytes);
   ShowEntryDetails(pane);
   std::string outside = ChangedCellsOutside(before, 20, 4, 76, 7);
-  FUZZ_CHECK(outside.empty(), "the details of kind " + std::to_string(pane.kind) + " wrote outside the status area at" + outside);
+  FUZZ_CHECK(outside.empty(),
+             "the details of kind " + std::to_string(pane.kind) + " wrote outside the status area at" + outside);
 }
 
 void FuzzWrap(const uint8_t* data, size_t size) {
@@ -120,8 +120,8 @@ void FuzzWrap(const uint8_t* data, size_t size) {
   if (y + maxLines <= 24) {
     std::string outside = ChangedCellsOutside(before, left, y, right, y + maxLines);
     FUZZ_CHECK(outside.empty(), "wrapping between " + std::to_string(left) + " and " + std::to_string(right) + ", " +
-                                    std::to_string(maxLines) + " lines from row " + std::to_string(y) +
-                                    " wrote at" + outside);
+                                    std::to_string(maxLines) + " lines from row " + std::to_string(y) + " wrote at" +
+                                    outside);
   }
 }
 

@@ -129,13 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(d.label.size() <= FieldLabelCapacity, Describe(d) + ": a label of " + std::to_string(d.label.size()));
     ShortString text = FieldValueText(d, view);
     if (!FieldInsideRecord(d, exact.size()))
-      FUZZ_CHECK(text.empty(), Describe(d) + " outside a record of " + std::to_string(exact.size()) + " shows " + Escaped(text));
+      FUZZ_CHECK(text.empty(),
+                 Describe(d) + " outside a record of " + std::to_string(exact.size()) + " shows " + Escaped(text));
     FillScreen();
     GotoXY(x, y);
     ShowFieldValue(d, view);
     std::string outside = ChangedOutside(Pattern, x, y, x + 59, y);
-    FUZZ_CHECK(outside.empty(), Describe(d) + " shown at (" + std::to_string(x) + "," + std::to_string(y) +
-                                    ") wrote at" + outside);
+    FUZZ_CHECK(outside.empty(),
+               Describe(d) + " shown at (" + std::to_string(x) + "," + std::to_string(y) + ") wrote at" + outside);
   }
   FillScreen();
   RedrawFieldPage(top, rows, fields, view);

@@ -100,7 +100,8 @@ void RunSplit(TerminalFamily family, int escDelay, const std::vector<Read>& read
   CheckPaste(whole, pastedWhole);
   CheckMice(whole, miceWhole, log);
   CheckKeys(outSplit, 0, log);
-  FUZZ_CHECK(outSplit == outWhole, "the reads " + log + " gave " + Escaped(outSplit) + ", at once " + Escaped(outWhole));
+  FUZZ_CHECK(outSplit == outWhole,
+             "the reads " + log + " gave " + Escaped(outSplit) + ", at once " + Escaped(outWhole));
   FUZZ_CHECK(miceSplit == miceWhole, "the reads " + log + " gave other mouse events than at once");
   FUZZ_CHECK(pastedSplit == pastedWhole,
              "the reads " + log + " pasted " + Escaped(pastedSplit) + ", at once " + Escaped(pastedWhole));

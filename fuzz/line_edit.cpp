@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       result = LineEdit(initial, maxLen);
   } catch (const EditorWouldNotEnd&) {
-    FuzzFailure(__FILE__, __LINE__, "Enter ends the line editor", Escaped(std::string(reinterpret_cast<const char*>(data), size)));
+    FuzzFailure(__FILE__, __LINE__, "Enter ends the line editor",
+                Escaped(std::string(reinterpret_cast<const char*>(data), size)));
   }
   CheckMaskedRow();
   FUZZ_CHECK(S.problem.empty(), S.problem);

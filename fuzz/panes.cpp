@@ -48,10 +48,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Root;                           // the installation
-std::string StateHome;                      // its journal (XDG_STATE_HOME)
+std::string Root;                             // the installation
+std::string StateHome;                        // its journal (XDG_STATE_HOME)
 std::map<std::string, std::string> Pristine;  // relative path -> bytes, as written
-std::vector<std::string> DataFiles;         // what the input may change, in a fixed order
+std::vector<std::string> DataFiles;           // what the input may change, in a fixed order
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -99,9 +99,9 @@ constexpr size_t LookingKeysWithoutEnter = std::size(LookingKeys) - 1;
 struct Script {
   const uint8_t* data = nullptr;
   size_t size = 0, at = 0;
-  bool writing = false;   // every key byte allowed
-  int manager = -1;       // the one running
-  int leaveKeys = 0;      // Esc and F10 given after the script ran out
+  bool writing = false;                         // every key byte allowed
+  int manager = -1;                             // the one running
+  int leaveKeys = 0;                            // Esc and F10 given after the script ran out
   std::map<std::string, std::string> expected;  // what the files must hold when nothing writes
 
   bool More() const { return at < size; }
@@ -236,9 +236,9 @@ std::string ScreenText() {
   return text;
 }
 
-constexpr uint8_t DirectKinds[] = {FileGroups, FileAreas, FilePaths, FileList, MessageGroups, MessageAreas,
-                                   MessageList, Users, Protocols, AddOnAppl, AddOnOne, AddOnKick, Limits,
-                                   Callers, None, ConfigEdit, ConstantEdit, ModemEdit};
+constexpr uint8_t DirectKinds[] = {FileGroups,  FileAreas, FilePaths, FileList,   MessageGroups, MessageAreas,
+                                   MessageList, Users,     Protocols, AddOnAppl,  AddOnOne,      AddOnKick,
+                                   Limits,      Callers,   None,      ConfigEdit, ConstantEdit,  ModemEdit};
 
 void StartProgram(bool plover) {
   ResetGlobalState();
@@ -371,8 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(it != S.expected.end(), "navigation keys created " + name);
       FUZZ_CHECK(it->second == bytes, "navigation keys changed " + name);
     }
-    for (const auto& [name, bytes] : S.expected)
-      FUZZ_CHECK(now.count(name), "navigation keys removed " + name);
+    for (const auto& [name, bytes] : S.expected) FUZZ_CHECK(now.count(name), "navigation keys removed " + name);
   }
   Restore(now);
   return 0;

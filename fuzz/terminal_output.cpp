@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr const char* Terms[] = {"xterm-256color", "screen-256color", "tmux-256color", "xterm",
-                                 "rxvt-unicode-256color", "linux", "vt220", "screen"};
+constexpr const char* Terms[] = {"xterm-256color",        "screen-256color", "tmux-256color", "xterm",
+                                 "rxvt-unicode-256color", "linux",           "vt220",         "screen"};
 struct Size {
   int rows, cols;
 };
@@ -88,7 +88,8 @@ class TerminalSide {
   std::string UpTo(const std::string& marker) {
     std::unique_lock<std::mutex> lock(mutex_);
     size_t at = std::string::npos;
-    if (!arrived_.wait_for(lock, std::chrono::seconds(5), [&] { return (at = got_.find(marker)) != std::string::npos; }))
+    if (!arrived_.wait_for(lock, std::chrono::seconds(5),
+                           [&] { return (at = got_.find(marker)) != std::string::npos; }))
       FuzzFailure(__FILE__, __LINE__, "output arrives", "no marker within 5 s");
     std::string out = got_.substr(0, at);
     got_.erase(0, at + marker.size());
@@ -129,8 +130,10 @@ std::string ReadUpToMarker(const Pty& pty, TerminalSide& terminal) {
   const std::string marker = Marker;
   for (size_t put = 0; put < marker.size();) {
     ssize_t w = write(pty.slave, marker.data() + put, marker.size() - put);
-    if (w > 0) put += size_t(w);
-    else if (w < 0 && errno != EINTR) FuzzFailure(__FILE__, __LINE__, "the marker is written", std::strerror(errno));
+    if (w > 0)
+      put += size_t(w);
+    else if (w < 0 && errno != EINTR)
+      FuzzFailure(__FILE__, __LINE__, "the marker is written", std::strerror(errno));
   }
   return terminal.UpTo(marker);
 }
@@ -172,9 +175,8 @@ struct Run {
       for (int x = 0; x < ScreenCols; ++x) {
         uint8_t ch = video[(y * ScreenCols + x) * 2];
         if (!Shows(ch, screen.At(y, x))) {
-          problem = "cell (" + std::to_string(x + 1) + "," + std::to_string(y + 1) + ") of byte " +
-                    std::to_string(ch) + " shows U+" + std::to_string(unsigned(screen.At(y, x))) +
-                    "\n  after " + Escaped(lastOut);
+          problem = "cell (" + std::to_string(x + 1) + "," + std::to_string(y + 1) + ") of byte " + std::to_string(ch) +
+                    " shows U+" + std::to_string(unsigned(screen.At(y, x))) + "\n  after " + Escaped(lastOut);
           return;
         }
       }
@@ -191,7 +193,8 @@ void CheckExitLine(const uint8_t* data, size_t size) {
   TerminalEmulator normal(25, 80);
   FUZZ_CHECK(normal.Feed(Cp437ForLocale(line, true)), "the exit line " + Escaped(line) + ": " + normal.Problem());
   const std::string ascii = Cp437ForLocale(line, false);
-  for (char c : ascii) FUZZ_CHECK(uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F, "the exit line " + Escaped(line) + " in ASCII");
+  for (char c : ascii)
+    FUZZ_CHECK(uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F, "the exit line " + Escaped(line) + " in ASCII");
 }
 
 }  // namespace
@@ -282,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The session's handlers stand in for the fuzzer's until it ends: report after.
   EndTerminalSession();
   run.Take("the end of the session");
-  FUZZ_CHECK(run.problem.empty(), std::string(term) + (run.utf8 ? " " : " C locale ") + std::to_string(run.size.cols) + "x" +
-                                      std::to_string(run.size.rows) + ": " + run.problem);
+  FUZZ_CHECK(run.problem.empty(), std::string(term) + (run.utf8 ? " " : " C locale ") + std::to_string(run.size.cols) +
+                                      "x" + std::to_string(run.size.rows) + ": " + run.problem);
   return 0;
 }

@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!force && !SampleDirectoryIsEmpty(dir)) {
-    std::fprintf(stderr,
-                 "vardo-sample: %s is not empty; use --force to write the sample over what is there\n",
+    std::fprintf(stderr, "vardo-sample: %s is not empty; use --force to write the sample over what is there\n",
                  dir.c_str());
     return 1;
   }

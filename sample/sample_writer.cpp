@@ -85,7 +85,9 @@ struct Rng {
   }
   int Range(int lo, int hi) { return lo + int(Next() % uint32_t(hi - lo + 1)); }
   template <size_t N>
-  const char* Pick(const char* const (&table)[N]) { return table[Next() % N]; }
+  const char* Pick(const char* const (&table)[N]) {
+    return table[Next() % N];
+  }
 };
 
 uint16_t PackDate(int year, int month, int day) {
@@ -110,29 +112,32 @@ std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr
 
 // ---------------------------------------------------------------- invented content
 
-const char* const FirstNames[] = {
-    "Orla",   "Bastian", "Corin",  "Delia",  "Emrys",  "Fenna",  "Gideon", "Hester",
-    "Ivo",    "Juno",    "Kester", "Linnea", "Magnus", "Nerys",  "Oswin",  "Petra",
-    "Quill",  "Rowena",  "Silas",  "Tamsin", "Ulric",  "Verity", "Wendel", "Xanthe",
-    "Yorick", "Zelda",   "Anselm", "Briony", "Casper", "Dagny"};
-const char* const LastNames[] = {
-    "Fenwick",  "Harrowgate", "Quenby",   "Ashdown",  "Brackley", "Colquhoun", "Dunmore",
-    "Elsworth", "Farthing",   "Gorringe", "Hollis",   "Ingleby",  "Jessop",    "Kettering",
-    "Lathbury", "Mossop",     "Netherby", "Ormerod",  "Pennock",  "Rudge",     "Stannard",
-    "Thwaite",  "Underhill",  "Varley",   "Wetherell"};
-const char* const Handles[] = {
-    "Moss",      "Byteweaver", "Nightowl",  "Tinker",    "Pathfinder", "Cobalt",   "Lantern",
-    "Driftwood", "Quasar",     "Marmalade", "Gearbox",   "Sparrow",    "Nimbus",   "Ratchet",
-    "Zephyr",    "Kilobaud",   "Wombat",    "Periwinkle", "Flux",      "Haystack"};
-const char* const Places[] = {
-    "Tarrow Falls",  "Upper Brindle", "Kessock Bay",   "Millhaven",    "Owlcote",
-    "Pennymoor",     "Ravensby",      "Saltmarsh End", "Thornbury Vale", "Wickham Cross",
-    "Ashgrove",      "Beckfield",     "Coldharbour",   "Dunstan Heath", "Elmstead"};
-const char* const Comments[] = {
-    "Likes door games",         "Asked about a faster modem", "Runs a point system",
-    "Regular uploader",         "Helps new users",            "Wants more MOD files",
-    "Validated by phone",       "",                           "Sends good bug reports",
-    "Moved from the old board", "", ""};
+const char* const FirstNames[] = {"Orla",   "Bastian", "Corin",  "Delia",  "Emrys",  "Fenna",  "Gideon", "Hester",
+                                  "Ivo",    "Juno",    "Kester", "Linnea", "Magnus", "Nerys",  "Oswin",  "Petra",
+                                  "Quill",  "Rowena",  "Silas",  "Tamsin", "Ulric",  "Verity", "Wendel", "Xanthe",
+                                  "Yorick", "Zelda",   "Anselm", "Briony", "Casper", "Dagny"};
+const char* const LastNames[] = {"Fenwick",  "Harrowgate", "Quenby",   "Ashdown",  "Brackley", "Colquhoun", "Dunmore",
+                                 "Elsworth", "Farthing",   "Gorringe", "Hollis",   "Ingleby",  "Jessop",    "Kettering",
+                                 "Lathbury", "Mossop",     "Netherby", "Ormerod",  "Pennock",  "Rudge",     "Stannard",
+                                 "Thwaite",  "Underhill",  "Varley",   "Wetherell"};
+const char* const Handles[] = {"Moss",      "Byteweaver", "Nightowl",  "Tinker",     "Pathfinder", "Cobalt",  "Lantern",
+                               "Driftwood", "Quasar",     "Marmalade", "Gearbox",    "Sparrow",    "Nimbus",  "Ratchet",
+                               "Zephyr",    "Kilobaud",   "Wombat",    "Periwinkle", "Flux",       "Haystack"};
+const char* const Places[] = {"Tarrow Falls", "Upper Brindle", "Kessock Bay",   "Millhaven",      "Owlcote",
+                              "Pennymoor",    "Ravensby",      "Saltmarsh End", "Thornbury Vale", "Wickham Cross",
+                              "Ashgrove",     "Beckfield",     "Coldharbour",   "Dunstan Heath",  "Elmstead"};
+const char* const Comments[] = {"Likes door games",
+                                "Asked about a faster modem",
+                                "Runs a point system",
+                                "Regular uploader",
+                                "Helps new users",
+                                "Wants more MOD files",
+                                "Validated by phone",
+                                "",
+                                "Sends good bug reports",
+                                "Moved from the old board",
+                                "",
+                                ""};
 
 struct AreaTheme {
   const char* name;
@@ -140,58 +145,136 @@ struct AreaTheme {
   uint8_t group;
 };
 const AreaTheme FileAreaThemes[] = {
-    {"Uploads Awaiting Check", "UPLOADS", 0},   {"Archivers & Packers", "ARCHIVE", 1},
-    {"Disk & File Utilities", "DISKUTIL", 1},   {"CD-ROM: Shareware Vault", "VAULT", 1},
-    {"Communications Programs", "COMMS", 1},    {"BBS Software & Doors", "BBSDOORS", 1},
-    {"Sysop Utilities", "SYSOP", 1},            {"Text Editors", "EDITORS", 4},
-    {"Programming: Pascal", "PASCAL", 4},       {"Programming: C & C++", "CPROG", 4},
-    {"Programming: Assembler", "ASM", 4},       {"Arcade Games", "ARCADE", 2},
-    {"Adventure & Role Playing", "ADVENT", 2},  {"Strategy & Board Games", "STRATEGY", 2},
-    {"Puzzles & Card Games", "PUZZLES", 2},     {"GIF Pictures", "GIF", 3},
-    {"Fractals & Ray Tracing", "FRACTAL", 3},   {"Fonts & Clip Art", "FONTS", 3},
-    {"MOD Music & Trackers", "MODS", 6},        {"Sound Card Utilities", "SNDUTIL", 6},
-    {"Virus Scanners", "ANTIVIR", 1},           {"Windows 3.x Utilities", "WINUTIL", 1},
-    {"OS/2 Programs", "OS2", 1},                {"Business & Finance", "BUSINESS", 7},
-    {"Education & Science", "EDUCATE", 7},      {"Ham Radio", "HAMRADIO", 7},
-    {"Electronic Magazines", "EZINES", 7},      {"Nodelists & Net Info", "NODELIST", 0},
-    {"Local Authors", "LOCAL", 0},              {"Sysop's Picks", "PICKS", 0},
+    {"Uploads Awaiting Check", "UPLOADS", 0},
+    {"Archivers & Packers", "ARCHIVE", 1},
+    {"Disk & File Utilities", "DISKUTIL", 1},
+    {"CD-ROM: Shareware Vault", "VAULT", 1},
+    {"Communications Programs", "COMMS", 1},
+    {"BBS Software & Doors", "BBSDOORS", 1},
+    {"Sysop Utilities", "SYSOP", 1},
+    {"Text Editors", "EDITORS", 4},
+    {"Programming: Pascal", "PASCAL", 4},
+    {"Programming: C & C++", "CPROG", 4},
+    {"Programming: Assembler", "ASM", 4},
+    {"Arcade Games", "ARCADE", 2},
+    {"Adventure & Role Playing", "ADVENT", 2},
+    {"Strategy & Board Games", "STRATEGY", 2},
+    {"Puzzles & Card Games", "PUZZLES", 2},
+    {"GIF Pictures", "GIF", 3},
+    {"Fractals & Ray Tracing", "FRACTAL", 3},
+    {"Fonts & Clip Art", "FONTS", 3},
+    {"MOD Music & Trackers", "MODS", 6},
+    {"Sound Card Utilities", "SNDUTIL", 6},
+    {"Virus Scanners", "ANTIVIR", 1},
+    {"Windows 3.x Utilities", "WINUTIL", 1},
+    {"OS/2 Programs", "OS2", 1},
+    {"Business & Finance", "BUSINESS", 7},
+    {"Education & Science", "EDUCATE", 7},
+    {"Ham Radio", "HAMRADIO", 7},
+    {"Electronic Magazines", "EZINES", 7},
+    {"Nodelists & Net Info", "NODELIST", 0},
+    {"Local Authors", "LOCAL", 0},
+    {"Sysop's Picks", "PICKS", 0},
 };
 constexpr int FileAreaThemeCount = int(sizeof FileAreaThemes / sizeof FileAreaThemes[0]);
 
 struct FileTheme {
-  const char* stem;   // at most 5 characters, distinct
+  const char* stem;  // at most 5 characters, distinct
   const char* ext;
   const char* title;
   const char* more[3];
 };
 const FileTheme FileThemes[] = {
-    {"ZAPAR", ".ZIP", "ZapArc - the small fast archiver", {"Packs, lists and tests archives", "Runs on an 8088 with 256K", "Freeware"}},
-    {"QCOPY", ".ZIP", "QuikCopy disk duplicator", {"Copies 360K to 1.44M disks in one pass", "Formats on the fly", "Shareware, $15"}},
-    {"DSORT", ".ARJ", "DirSort: sorts directories in place", {"By name, date, size or extension", "Works on floppies and hard disks", ""}},
-    {"TTERM", ".ZIP", "TinyTerm terminal program", {"ANSI, Avatar and VT100 emulation", "Built-in transfer protocols", "Dialing directory with 200 entries"}},
-    {"MRUN", ".LZH", "MailRun offline mail reader", {"Reads QWK and Blue Wave packets", "Full-screen reply editor", "Taglines and quoting"}},
+    {"ZAPAR",
+     ".ZIP",
+     "ZapArc - the small fast archiver",
+     {"Packs, lists and tests archives", "Runs on an 8088 with 256K", "Freeware"}},
+    {"QCOPY",
+     ".ZIP",
+     "QuikCopy disk duplicator",
+     {"Copies 360K to 1.44M disks in one pass", "Formats on the fly", "Shareware, $15"}},
+    {"DSORT",
+     ".ARJ",
+     "DirSort: sorts directories in place",
+     {"By name, date, size or extension", "Works on floppies and hard disks", ""}},
+    {"TTERM",
+     ".ZIP",
+     "TinyTerm terminal program",
+     {"ANSI, Avatar and VT100 emulation", "Built-in transfer protocols", "Dialing directory with 200 entries"}},
+    {"MRUN",
+     ".LZH",
+     "MailRun offline mail reader",
+     {"Reads QWK and Blue Wave packets", "Full-screen reply editor", "Taglines and quoting"}},
     {"GLYPH", ".ZIP", "Glyph font editor for VGA", {"Edit the 8x16 screen font", "Saves as COM loaders", ""}},
-    {"STARB", ".ZIP", "Starbound space trading door", {"Up to 250 players", "Daily turns, team play", "Registered for this BBS"}},
+    {"STARB",
+     ".ZIP",
+     "Starbound space trading door",
+     {"Up to 250 players", "Daily turns, team play", "Registered for this BBS"}},
     {"KNOTS", ".ZIP", "Knots: a rope puzzle game", {"120 levels, VGA graphics", "Mouse or keyboard", ""}},
-    {"PIXEL", ".ZIP", "PixelPad paint program", {"256 colours, 320x200 and 640x480", "Loads and saves GIF and PCX", "Zoom, fill and gradient tools"}},
-    {"FRACT", ".ZIP", "FractWorks fractal generator", {"Mandelbrot, Julia and Newton sets", "Colour cycling", "Needs a 386 and VGA"}},
-    {"TRACK", ".ARJ", "TrackMaster 4-channel player", {"Plays MOD, S3M and 669 files", "Sound card or PC speaker", "Oscilloscope view"}},
-    {"VSCAN", ".ZIP", "VirScan resident scanner", {"Checks every program you run", "Updated signature file inside", "Uses 6K of memory"}},
-    {"EDLIN", ".ZIP", "EdLine programmer's editor", {"Multiple windows, macros", "Syntax colours for Pascal and C", "Edits files up to 16 MB"}},
-    {"PASLB", ".ZIP", "PasLib units for Turbo Pascal", {"Windows, menus, mouse and EMS", "Full source code included", "Public domain"}},
-    {"CTOOL", ".ZIP", "CTools library for C compilers", {"String, date and file routines", "Large and small memory models", ""}},
+    {"PIXEL",
+     ".ZIP",
+     "PixelPad paint program",
+     {"256 colours, 320x200 and 640x480", "Loads and saves GIF and PCX", "Zoom, fill and gradient tools"}},
+    {"FRACT",
+     ".ZIP",
+     "FractWorks fractal generator",
+     {"Mandelbrot, Julia and Newton sets", "Colour cycling", "Needs a 386 and VGA"}},
+    {"TRACK",
+     ".ARJ",
+     "TrackMaster 4-channel player",
+     {"Plays MOD, S3M and 669 files", "Sound card or PC speaker", "Oscilloscope view"}},
+    {"VSCAN",
+     ".ZIP",
+     "VirScan resident scanner",
+     {"Checks every program you run", "Updated signature file inside", "Uses 6K of memory"}},
+    {"EDLIN",
+     ".ZIP",
+     "EdLine programmer's editor",
+     {"Multiple windows, macros", "Syntax colours for Pascal and C", "Edits files up to 16 MB"}},
+    {"PASLB",
+     ".ZIP",
+     "PasLib units for Turbo Pascal",
+     {"Windows, menus, mouse and EMS", "Full source code included", "Public domain"}},
+    {"CTOOL",
+     ".ZIP",
+     "CTools library for C compilers",
+     {"String, date and file routines", "Large and small memory models", ""}},
     {"ASMKT", ".LZH", "AsmKit: macros for assembler", {"Structured IF/WHILE macros", "DOS and BIOS call wrappers", ""}},
-    {"LEDGR", ".ZIP", "Ledger home accounts", {"Budgets, reports, cheque printing", "Imports bank statements", "Shareware, $25"}},
-    {"STARS", ".ZIP", "StarMap planetarium", {"9000 stars, planets and comets", "Any date from 4000 BC", "Printable charts"}},
-    {"QSLOG", ".ZIP", "QSL Logger for radio amateurs", {"Logs contacts, prints QSL cards", "Grid square calculator", ""}},
-    {"ZINE4", ".TXT", "The Modem Gazette, issue 4", {"News from the local boards", "Interview with a sysop", "Letters page"}},
-    {"NODES", ".ARJ", "TaraNet nodelist, this week", {"Raw nodelist with segment files", "Compile with your nodelist tool", ""}},
-    {"DOORK", ".ZIP", "DoorKit for BBS door authors", {"Handles door files of most BBSes", "FOSSIL and local modes", "Example door in Pascal"}},
-    {"BKUP", ".ZIP", "BackUp Buddy", {"Compressed backups to floppies", "Full, incremental, differential", "Restores single files"}},
+    {"LEDGR",
+     ".ZIP",
+     "Ledger home accounts",
+     {"Budgets, reports, cheque printing", "Imports bank statements", "Shareware, $25"}},
+    {"STARS",
+     ".ZIP",
+     "StarMap planetarium",
+     {"9000 stars, planets and comets", "Any date from 4000 BC", "Printable charts"}},
+    {"QSLOG",
+     ".ZIP",
+     "QSL Logger for radio amateurs",
+     {"Logs contacts, prints QSL cards", "Grid square calculator", ""}},
+    {"ZINE4",
+     ".TXT",
+     "The Modem Gazette, issue 4",
+     {"News from the local boards", "Interview with a sysop", "Letters page"}},
+    {"NODES",
+     ".ARJ",
+     "TaraNet nodelist, this week",
+     {"Raw nodelist with segment files", "Compile with your nodelist tool", ""}},
+    {"DOORK",
+     ".ZIP",
+     "DoorKit for BBS door authors",
+     {"Handles door files of most BBSes", "FOSSIL and local modes", "Example door in Pascal"}},
+    {"BKUP",
+     ".ZIP",
+     "BackUp Buddy",
+     {"Compressed backups to floppies", "Full, incremental, differential", "Restores single files"}},
     {"WINCL", ".ZIP", "WinClock for Windows 3.1", {"Analogue clock with alarms", "Shows free memory", ""}},
     {"OS2MN", ".ZIP", "OS/2 Monitor", {"Shows threads and CPU load", "PM program", ""}},
     {"CLIPS", ".ZIP", "ClipArt collection: animals", {"150 pictures in PCX format", "Black and white", ""}},
-    {"CHESS", ".EXE", "Chess Master's Apprentice", {"Ten levels, opening book", "Self-extracting archive", "Takes back moves"}},
+    {"CHESS",
+     ".EXE",
+     "Chess Master's Apprentice",
+     {"Ten levels, opening book", "Self-extracting archive", "Takes back moves"}},
     {"MAZE3", ".ZIP", "Maze 3D: find the way out", {"Random mazes each game", "Needs EGA or VGA", ""}},
     {"TYPER", ".ZIP", "Typer: touch typing tutor", {"Lessons for QWERTY and Dvorak", "Speed and accuracy charts", ""}},
     {"UNPAK", ".EXE", "UnPak: opens nine archive kinds", {"ZIP, ARJ, LZH, ARC and more", "Self-extracting", ""}},
@@ -207,32 +290,56 @@ struct MessageTheme {
   uint8_t group;
 };
 const MessageTheme MessageAreaThemes[] = {
-    {"Local: General Chatter", 0},    {"Local: Sysop Requests", 0},   {"Local: Buy & Sell", 0},
-    {"Local: Computer Help", 0},      {"Netmail", 2},                 {"TaraNet: Sysops", 4},
-    {"TaraNet: Ezycom Support", 1},   {"TaraNet: Modems", 1},         {"TaraNet: Programming", 1},
-    {"TaraNet: Games", 1},            {"TaraNet: Ham Radio", 1},      {"TaraNet: Music", 1},
-    {"Local: New Users", 0},          {"Local: Door Games", 0},       {"TaraNet: File Announce", 1},
-    {"Local: Jokes", 0},              {"TaraNet: OS/2", 1},           {"Local: Suggestions", 0},
+    {"Local: General Chatter", 0},
+    {"Local: Sysop Requests", 0},
+    {"Local: Buy & Sell", 0},
+    {"Local: Computer Help", 0},
+    {"Netmail", 2},
+    {"TaraNet: Sysops", 4},
+    {"TaraNet: Ezycom Support", 1},
+    {"TaraNet: Modems", 1},
+    {"TaraNet: Programming", 1},
+    {"TaraNet: Games", 1},
+    {"TaraNet: Ham Radio", 1},
+    {"TaraNet: Music", 1},
+    {"Local: New Users", 0},
+    {"Local: Door Games", 0},
+    {"TaraNet: File Announce", 1},
+    {"Local: Jokes", 0},
+    {"TaraNet: OS/2", 1},
+    {"Local: Suggestions", 0},
 };
 constexpr int MessageAreaThemeCount = int(sizeof MessageAreaThemes / sizeof MessageAreaThemes[0]);
 
-const char* const Subjects[] = {
-    "Welcome to the board!",      "Modem drops carrier at 9600", "Looking for a Pascal unit",
-    "Door game scores",           "New files this week",         "Re: Best archiver?",
-    "Selling a 14.4 modem",       "Upload ratio question",       "Meeting on Saturday",
-    "Re: Nodelist update",        "Help with IRQ settings",      "Thanks for the files",
-    "Chat hours",                 "Re: Re: Sound card drivers",  "Bug in the message editor",
-    "Anyone running OS/2?"};
-const char* const MessageLines[] = {
-    "Hi all,", "I have been trying this for a week now.", "Does anyone know how to fix it?",
-    "Thanks in advance.", "See you online.", "It works fine here with the new settings.",
-    "Check the files area, it was uploaded yesterday."};
+const char* const Subjects[] = {"Welcome to the board!",
+                                "Modem drops carrier at 9600",
+                                "Looking for a Pascal unit",
+                                "Door game scores",
+                                "New files this week",
+                                "Re: Best archiver?",
+                                "Selling a 14.4 modem",
+                                "Upload ratio question",
+                                "Meeting on Saturday",
+                                "Re: Nodelist update",
+                                "Help with IRQ settings",
+                                "Thanks for the files",
+                                "Chat hours",
+                                "Re: Re: Sound card drivers",
+                                "Bug in the message editor",
+                                "Anyone running OS/2?"};
+const char* const MessageLines[] = {"Hi all,",
+                                    "I have been trying this for a week now.",
+                                    "Does anyone know how to fix it?",
+                                    "Thanks in advance.",
+                                    "See you online.",
+                                    "It works fine here with the new settings.",
+                                    "Check the files area, it was uploaded yesterday."};
 
 // ---------------------------------------------------------------- the layout
 
 struct Layout {
-  fs::path host;        // the system directory on the host
-  std::string dos;      // its DOS form, ending with "\"
+  fs::path host;    // the system directory on the host
+  std::string dos;  // its DOS form, ending with "\"
   SampleOptions o;
   std::vector<std::string> userNames;
 
@@ -315,19 +422,19 @@ void WriteConfig(const Layout& L) {
   SetPath(c, 1489, 60, L.Dos("TEMP\\EZYSWAP.SWP"));
   SetPath(c, 1550, 60, L.Dos("NODES\\"));
   c.SetStr(1611, 2, "[]");
-  c.SetByte(1614, 5);    // inactivity minutes
+  c.SetByte(1614, 5);  // inactivity minutes
   c.SetByte(1615, 5);
-  c.SetByte(1616, 10);   // login minutes
-  c.SetByte(1619, 1);    // shell swap
-  c.SetByte(1620, 1);    // high bit
-  c.SetByte(1623, 1);    // fast logon
-  c.SetByte(1626, 1);    // ask phone
-  c.SetByte(1627, 1);    // ask colour
-  c.SetByte(1628, 1);    // ask alias
-  c.SetByte(1629, 1);    // ask birth date
-  c.SetByte(1631, 1);    // direct video
-  c.SetByte(1632, 0);    // snow check
-  c.SetByte(1634, 3);    // screen blank minutes
+  c.SetByte(1616, 10);                                            // login minutes
+  c.SetByte(1619, 1);                                             // shell swap
+  c.SetByte(1620, 1);                                             // high bit
+  c.SetByte(1623, 1);                                             // fast logon
+  c.SetByte(1626, 1);                                             // ask phone
+  c.SetByte(1627, 1);                                             // ask colour
+  c.SetByte(1628, 1);                                             // ask alias
+  c.SetByte(1629, 1);                                             // ask birth date
+  c.SetByte(1631, 1);                                             // direct video
+  c.SetByte(1632, 0);                                             // snow check
+  c.SetByte(1634, 3);                                             // screen blank minutes
   for (size_t off = 1636; off <= 1644; ++off) c.SetByte(off, 2);  // ask the user
   c.SetStr(1646, 14, "(###) ###-####");
   c.SetStr(1783, 60, "Please wait, the sysop is shelling to DOS...");
@@ -339,9 +446,9 @@ void WriteConfig(const Layout& L) {
   c.SetStr(2168, 79, " Alt-H Hangup  Alt-J Shell  Alt-L Lockout  Alt-S Security");
   c.SetStr(2332, 60, "Chat ended, back to the BBS.");
   c.SetStr(2637, 60, "Loading, please wait...");
-  c.SetWord(2820, 10);   // new user security
-  c.SetWord(2822, 5);    // logon security
-  c.SetByte(2828, 4);    // minimum password length
+  c.SetWord(2820, 10);  // new user security
+  c.SetWord(2822, 5);   // logon security
+  c.SetByte(2828, 4);   // minimum password length
   c.SetByte(2829, 15);
   c.SetByte(2830, 1);
   c.SetByte(2831, 14);
@@ -350,8 +457,8 @@ void WriteConfig(const Layout& L) {
   c.SetByte(2834, 7);
   c.SetByte(2837, 3);
   c.SetByte(2838, 1);
-  c.SetByte(2839, 1);    // printer port
-  c.SetByte(2840, 3);    // password tries
+  c.SetByte(2839, 1);  // printer port
+  c.SetByte(2840, 3);  // password tries
   c.SetStr(2841, 8, "MAIN");
   c.SetWord(2850, 0);
   c.SetWord(2852, 1439);
@@ -375,7 +482,7 @@ void WriteConfig(const Layout& L) {
   c.SetByte(2934, 7);
   c.SetStr(2977, 60, "DOOR.BAT *N");
   c.SetStr(3587, 40, "Hello, I am here.");
-  c.SetByte(4019, 45);   // longest description line
+  c.SetByte(4019, 45);  // longest description line
   c.SetByte(4020, 10);
   c.SetByte(4041, 1);
   c.SetByte(4042, 1);
@@ -498,8 +605,7 @@ void WriteModem(const Layout& L) {
 
 // ---------------------------------------------------------------- groups
 
-void WriteGroups(const fs::path& file, const char* const* names, const uint16_t* security,
-                 int count) {
+void WriteGroups(const fs::path& file, const char* const* names, const uint16_t* security, int count) {
   Bytes out;
   for (int i = 0; i < count; ++i) {
     GroupRecord g;
@@ -514,8 +620,7 @@ void WriteGroups(const fs::path& file, const char* const* names, const uint16_t*
 }
 
 void WriteFileGroups(const Layout& L) {
-  const char* const names[] = {"All File Areas", "Utilities",       "Games",
-                               "Graphics",       "Programming",     "",
+  const char* const names[] = {"All File Areas", "Utilities",        "Games",      "Graphics", "Programming", "",
                                "Sound & Music",  "Documents & Text", "Adults Only"};
   const uint16_t security[] = {5, 5, 10, 10, 10, 0, 10, 5, 50};
   WriteGroups(L.Host("FILEGRP.EZY"), names, security, 9);
@@ -537,10 +642,10 @@ constexpr int PlantDateArea = 11;   // FUTURE (file date, arrival date), TEXT
 constexpr int PlantPathArea = 12;   // NOPATH: path 0, a free path, beyond the end
 constexpr int PlantNoDirPath = 13;  // NODIR
 constexpr int PlantAreaPathZero = 14, PlantAreaPathFree = 16, PlantAreaPathBeyond = 17;  // AREAPATH
-constexpr int PlantGroupFree = 14, PlantGroupBeyond = 16;                               // GROUP
+constexpr int PlantGroupFree = 14, PlantGroupBeyond = 16;                                // GROUP
 constexpr int PlantEntries[] = {1, 2, 4};
-constexpr int FreePath = 15;         // SampleFileAreaIsFree(15): its path record is free too
-constexpr int FileGroupCount = 9;    // records of FILEGRP.EZY
+constexpr int FreePath = 15;       // SampleFileAreaIsFree(15): its path record is free too
+constexpr int FileGroupCount = 9;  // records of FILEGRP.EZY
 constexpr int FreeFileGroup = 5;
 // Unlisted files: the writer's own names always carry digits.
 constexpr const char* UnlistedUpload = "NEWUPLD.ZIP";
@@ -650,9 +755,9 @@ void WriteFileAreasAndPaths(const Layout& L, std::vector<SamplePlantedFinding>& 
       a.SetByte(38, area % 12 == 0 ? 18 : 0);
       a.SetWord(39, 1);  // uploads land in area 1
       a.setPathNumber(uint16_t(area));
-      a.SetWord(43, area == 7 ? 100 : 5);   // list security
-      a.SetWord(53, 10);                    // upload security
-      a.SetWord(63, 100);                   // sysop security
+      a.SetWord(43, area == 7 ? 100 : 5);  // list security
+      a.SetWord(53, 10);                   // upload security
+      a.SetWord(63, 100);                  // sysop security
       a.SetWord(73, area == 1 ? 30 : 0);
       a.SetWord(79, uint16_t(area - 1));
       PlantInArea(L, area, a, planted);
@@ -667,7 +772,7 @@ void WriteFileAreasAndPaths(const Layout& L, std::vector<SamplePlantedFinding>& 
       p.SetByte(144, area % 12 == 0 ? 18 : 0);
       uint8_t flags = area == 1 ? 0x08 : 0x00;  // the upload path adopts new files
       if (area == SampleCdRomPath(n)) flags |= 0x01;
-      if (area % 10 == 6) flags |= 0x04;         // free downloads
+      if (area % 10 == 6) flags |= 0x04;  // free downloads
       p.setPathFlags(flags);
       p.SetByte(146, area == SampleCdRomPath(n) ? 1 : 0);
       if (PathHasDirectory(L, area)) MakeDirectories(L.Host(dir));
@@ -701,12 +806,16 @@ std::string Description(Rng& r, const FileTheme& t, const std::string& fileName,
 // Some authors paste their whole read-me into the description.
 std::string LongDescription(const FileTheme& t, const std::string& fileName) {
   std::string d = "|0F" + fileName + "|07 - " + t.title;
-  const char* const lines[] = {
-      "@X0E*** Registered version for this BBS ***", "|0BWhat is new in this release:",
-      "|07- faster start-up on slow machines", "|07- works with expanded and extended memory",
-      "|07- fixed the crash when the disk is full", "|07- new colour set, configurable keys",
-      "|07- mouse support in every menu", "|0BRequirements: 286 or better, 640K, DOS 3.3",
-      "|0BThe author can be reached on this board.", "@X0APlease report bugs in the support area."};
+  const char* const lines[] = {"@X0E*** Registered version for this BBS ***",
+                               "|0BWhat is new in this release:",
+                               "|07- faster start-up on slow machines",
+                               "|07- works with expanded and extended memory",
+                               "|07- fixed the crash when the disk is full",
+                               "|07- new colour set, configurable keys",
+                               "|07- mouse support in every menu",
+                               "|0BRequirements: 286 or better, 640K, DOS 3.3",
+                               "|0BThe author can be reached on this board.",
+                               "@X0APlease report bugs in the support area."};
   for (const char* l : lines) d += std::string("\r") + l;
   return d;
 }
@@ -810,9 +919,7 @@ void PlantInHeader(const Layout& L, int area, int j, EntryPlant plant, FileHeade
       f.listedSize = h.fileSize();
       f.diskSize = h.fileSize() / 2;
       break;
-    case EntryPlant::Back:
-      h.setEntryFlags(uint8_t(h.entryFlags() | OfflineBit));
-      break;
+    case EntryPlant::Back: h.setEntryFlags(uint8_t(h.entryFlags() | OfflineBit)); break;
     case EntryPlant::FileDate:
       h.setFileDate(future);
       f.date = future;
@@ -857,18 +964,16 @@ void WriteFileLists(const Layout& L, std::vector<SamplePlantedFinding>& planted)
         name = std::string(t.stem) + ZeroFill(r.Range(10, 99), 2) + t.ext;
       else
         name = NumberedFileName(t, j);
-      std::string uploader =
-          j % 9 == 8 ? std::string("Sysop") : L.userNames[size_t(r.Range(0, uploaderPool - 1))];
+      std::string uploader = j % 9 == 8 ? std::string("Sysop") : L.userNames[size_t(r.Range(0, uploaderPool - 1))];
       if (j == 0 && !L.o.leadUploader.empty()) uploader = L.o.leadUploader;
 
       FileHeaderRecord h;
-      const std::string desc =
-          area == 3 && j == 0 ? LongDescription(t, name) : Description(r, t, name, uploader);
+      const std::string desc = area == 3 && j == 0 ? LongDescription(t, name) : Description(r, t, name, uploader);
       h.setTextOffset(int32_t(text.size()));
       h.setTextLength(uint16_t(desc.size()));
       text += desc;
-      uint8_t flags = 0x01;                               // checked
-      if (j % 10 == 1) flags |= 0x02;                     // no-kill
+      uint8_t flags = 0x01;            // checked
+      if (j % 10 == 1) flags |= 0x02;  // no-kill
       if (SampleFileEntryIsOffline(j)) flags |= OfflineBit;
       if (SampleFileEntryIsDeleted(j)) flags |= FileHeaderRecord::DeletedBit;
       h.setEntryFlags(flags);
@@ -973,14 +1078,14 @@ void WriteMessageHeaders(const Layout& L) {
       std::string text;
       const int lines = r.Range(2, 5);
       for (int i = 0; i < lines; ++i) text += std::string(r.Pick(MessageLines)) + "\r";
-      h.SetWord(0, uint16_t(j > 0 && j % 4 == 1 ? j : 0));   // reply to
-      h.SetLong(4, int32_t(body.size()));                     // text start
-      h.SetLong(8, int32_t(text.size()));                     // text length
+      h.SetWord(0, uint16_t(j > 0 && j % 4 == 1 ? j : 0));  // reply to
+      h.SetLong(4, int32_t(body.size()));                   // text start
+      h.SetLong(8, int32_t(text.size()));                   // text length
       body += text;
-      uint8_t attr = 0x40;                                    // local
-      if (j % 6 == 2) attr |= 0x01;                           // deleted
-      if (j % 5 == 4) attr |= 0x08;                           // private
-      if (j % 3 == 0) attr |= 0x10;                           // received
+      uint8_t attr = 0x40;           // local
+      if (j % 6 == 2) attr |= 0x01;  // deleted
+      if (j % 5 == 4) attr |= 0x08;  // private
+      if (j % 3 == 0) attr |= 0x10;  // received
       h.setHeaderFlags(attr);
       const int32_t when = PackDateTime(1996, r.Range(1, 12), r.Range(1, 28), r.Range(0, 23), r.Range(0, 59));
       h.SetLong(33, when);
@@ -1020,7 +1125,7 @@ void WriteUsers(const Layout& L) {
       u.setDetailText(user == 1 ? std::string("Moss") : std::string(Handles[(user * 3) % 20]));
       u.SetStr(72, 15, Cut(std::string(Handles[(user * 7) % 20]), 6) + Number(user * 37 % 1000));
       u.setDetailNumber(SecurityOf(user));
-      uint8_t attr = 0x04 | 0x08;  // more prompt, ANSI
+      uint8_t attr = 0x04 | 0x08;        // more prompt, ANSI
       if (user % 11 == 7) attr |= 0x01;  // deleted, waiting for the purge
       if (user <= 2) attr |= 0x10;       // don't kill
       u.SetByte(90, attr);
@@ -1032,12 +1137,12 @@ void WriteUsers(const Layout& L) {
 
       x.SetStr(0, 25, Places[user % 15]);
       x.SetLong(26, PackDateTime(1996, r.Range(1, 12), r.Range(1, 28), r.Range(0, 23), r.Range(0, 59)));
-      x.SetWord(34, uint16_t(r.Range(0, 400)));   // messages posted
-      x.SetWord(36, uint16_t(r.Range(1, 900)));   // calls
-      x.SetWord(38, uint16_t(r.Range(0, 60)));    // uploads
+      x.SetWord(34, uint16_t(r.Range(0, 400)));  // messages posted
+      x.SetWord(36, uint16_t(r.Range(1, 900)));  // calls
+      x.SetWord(38, uint16_t(r.Range(0, 60)));   // uploads
       x.SetWord(40, uint16_t(r.Range(0, 900)));
       x.SetWord(42, uint16_t(r.Range(0, 60)));
-      x.SetWord(44, uint16_t(r.Range(0, 300)));   // downloads
+      x.SetWord(44, uint16_t(r.Range(0, 300)));  // downloads
       x.SetLong(46, r.Range(0, 40000));
       x.SetLong(50, r.Range(0, 90000));
       x.SetByte(54, 24);
@@ -1126,9 +1231,8 @@ void WriteLimits(const Layout& L) {
     uint8_t ratio;
   };
   const Limit limits[] = {
-      {"Locked out", 1, 0, 0, 0},        {"New users", 5, 30, 300, 10},
-      {"Regular users", 10, 60, 1000, 10}, {"Validated", 20, 90, 2500, 20},
-      {"Contributors", 50, 120, 6000, 0}, {"Co-sysops", 100, 240, 20000, 0},
+      {"Locked out", 1, 0, 0, 0},       {"New users", 5, 30, 300, 10},      {"Regular users", 10, 60, 1000, 10},
+      {"Validated", 20, 90, 2500, 20},  {"Contributors", 50, 120, 6000, 0}, {"Co-sysops", 100, 240, 20000, 0},
       {"Sysop", 32000, 1440, 65000, 0},
   };
   Bytes out;
@@ -1178,9 +1282,8 @@ void WriteCallers(const Layout& L, const char* fileName, int count, uint32_t see
 
 void WriteAddOn(const Layout& L) {
   {
-    const char* const names[] = {"Co-Sysop Application", "Access Upgrade Request", "",
-                                 "Door Game Registration", "Hardware Donation Form",
-                                 "Echomail Link Request"};
+    const char* const names[] = {"Co-Sysop Application",   "Access Upgrade Request", "",
+                                 "Door Game Registration", "Hardware Donation Form", "Echomail Link Request"};
     Bytes out;
     for (const char* n : names) {
       AddOnApplRecord a;
@@ -1225,9 +1328,9 @@ void WriteSavedBatch(const Layout& L) {
     const char* file;
   };
   const Entry entries[] = {
-      {"Archivers & Packers", "ZAPAR21.ZIP"},   {"Communications Programs", "TTERM34.ZIP"},
-      {"Arcade Games", "STARB12.ZIP"},          {"MOD Music & Trackers", "TRACK40.ARJ"},
-      {"Programming: Pascal", "PASLB15.ZIP"},   {"Nodelists & Net Info", "NODES96.ARJ"},
+      {"Archivers & Packers", "ZAPAR21.ZIP"}, {"Communications Programs", "TTERM34.ZIP"},
+      {"Arcade Games", "STARB12.ZIP"},        {"MOD Music & Trackers", "TRACK40.ARJ"},
+      {"Programming: Pascal", "PASLB15.ZIP"}, {"Nodelists & Net Info", "NODES96.ARJ"},
       {"Electronic Magazines", "ZINE4.TXT"},
   };
   Bytes out;
@@ -1296,15 +1399,16 @@ std::vector<SamplePlantedFinding> WriteSampleInstallation(const std::string& hos
   // The longest path the records get: a file path's FILES.BBS name.
   const size_t longest = L.dos.size() + std::string("FILES\\12345678\\FILES.BBS").size();
   if (longest > 60)
-    throw SampleError("the DOS form of the directory, " + L.dos + ", is too long: the BBS's records hold "
+    throw SampleError("the DOS form of the directory, " + L.dos +
+                      ", is too long: the BBS's records hold "
                       "paths of 60 characters, so it may have at most 36; use a shorter directory or "
                       "--dos-dir with a drive mapped by VARDO_DRIVE_<letter>");
   for (int i = 0; i < std::max(o.users, 1); ++i) L.userNames.push_back(UserName(i));
 
   MakeDirectories(L.host);
-  for (const char* d : {"LOGS", "TEMP", "MAIL/INBOUND", "MAIL/OUTBOUND", "MAIL/NETMAIL", "MAIL/ATTACH",
-                        "NODELIST", "INDEX", "FILEMNT", "FILESEC", "SOUND", "NODES", "FILES/UPLOADS",
-                        SampleFileBaseDir, SampleMessageBaseDir, SampleUserBaseDir})
+  for (const char* d :
+       {"LOGS", "TEMP", "MAIL/INBOUND", "MAIL/OUTBOUND", "MAIL/NETMAIL", "MAIL/ATTACH", "NODELIST", "INDEX", "FILEMNT",
+        "FILESEC", "SOUND", "NODES", "FILES/UPLOADS", SampleFileBaseDir, SampleMessageBaseDir, SampleUserBaseDir})
     MakeDirectories(L.host / d);
 
   WriteConfig(L);

@@ -6,14 +6,14 @@
 #include <vector>
 
 struct SampleOptions {
-  int fileAreas = 120;      // over 100, so that AREA2 exists
+  int fileAreas = 120;  // over 100, so that AREA2 exists
   int filesPerArea = 12;
   int users = 40;
   int messageAreas = 30;
-  bool plover = true;       // the add-on's files, LASTCALL.PV and dlbatch.pv
-  bool fileGroups = true;   // FILEGRP.EZY
-  int sharedPath = 0;       // above 0: the first file of every area lies in this path
-  uint8_t node = 1;         // above 1: CONFIG.<node> and MODEM.<node> as well
+  bool plover = true;      // the add-on's files, LASTCALL.PV and dlbatch.pv
+  bool fileGroups = true;  // FILEGRP.EZY
+  int sharedPath = 0;      // above 0: the first file of every area lies in this path
+  uint8_t node = 1;        // above 1: CONFIG.<node> and MODEM.<node> as well
   // The DOS form of the directory as the records store it, ending with "\".
   // Empty: "Z:" followed by the absolute host path (drive Z: is the host root).
   std::string dosDir;
@@ -43,14 +43,14 @@ const char* SampleFindingWord(SampleFindingKind kind);
 // One planted disagreement: where it is and what was made wrong.
 struct SamplePlantedFinding {
   SampleFindingKind kind{};
-  int area = 0;        // the file area (from 1); 0 for NODIR and EXTRA, which belong to a path alone
-  int entry = -1;      // the header's index in the area's file list (from 0); -1 when no header
-  std::string file;    // the header's file name, or the unlisted file's (EXTRA)
-  int path = 0;        // the header's path number, the area's own (AREAPATH), or the directory's (NODIR, EXTRA)
-  int group = 0;       // GROUP: the group number the area names
+  int area = 0;      // the file area (from 1); 0 for NODIR and EXTRA, which belong to a path alone
+  int entry = -1;    // the header's index in the area's file list (from 0); -1 when no header
+  std::string file;  // the header's file name, or the unlisted file's (EXTRA)
+  int path = 0;      // the header's path number, the area's own (AREAPATH), or the directory's (NODIR, EXTRA)
+  int group = 0;     // GROUP: the group number the area names
   int32_t listedSize = 0, diskSize = 0;  // SIZE: the header's size and the file's
-  uint16_t date = 0;   // FUTURE: the packed date that lies ahead
-  bool arrival = false;  // FUTURE: the arrival date rather than the file date
+  uint16_t date = 0;                     // FUTURE: the packed date that lies ahead
+  bool arrival = false;                  // FUTURE: the arrival date rather than the file date
 };
 
 // What went wrong while writing (a path too long for the records, a host error).

@@ -11,7 +11,7 @@
 // Bytes as C-style escapes ("\x1b[A"), for the report of a failure.
 std::string Escaped(std::string_view bytes);
 
-#define FUZZ_CHECK(condition, detail)                                             \
-  do {                                                                            \
-    if (!(condition)) FuzzFailure(__FILE__, __LINE__, #condition, (detail));     \
+#define FUZZ_CHECK(condition, detail)                                        \
+  do {                                                                       \
+    if (!(condition)) FuzzFailure(__FILE__, __LINE__, #condition, (detail)); \
   } while (0)

@@ -38,16 +38,14 @@ void TerminalEmulator::Clamp() {
 
 void TerminalEmulator::ScrollUp(int top, int bottom, int n) {
   for (int k = 0; k < n; ++k) {
-    for (int r = top; r < bottom; ++r)
-      std::copy_n(&cells_[size_t((r + 1) * cols_)], cols_, &cells_[size_t(r * cols_)]);
+    for (int r = top; r < bottom; ++r) std::copy_n(&cells_[size_t((r + 1) * cols_)], cols_, &cells_[size_t(r * cols_)]);
     Erase(bottom, 0, cols_);
   }
 }
 
 void TerminalEmulator::ScrollDown(int top, int bottom, int n) {
   for (int k = 0; k < n; ++k) {
-    for (int r = bottom; r > top; --r)
-      std::copy_n(&cells_[size_t((r - 1) * cols_)], cols_, &cells_[size_t(r * cols_)]);
+    for (int r = bottom; r > top; --r) std::copy_n(&cells_[size_t((r - 1) * cols_)], cols_, &cells_[size_t(r * cols_)]);
     Erase(top, 0, cols_);
   }
 }
@@ -80,8 +78,10 @@ char32_t LineDrawingGlyph(char32_t c) {
   switch (c) {
     case ' ': return U' ';
     case 'a': return U'\u2592';
-    case 'h': case 'F': return U'\u2591';
-    case '0': case 'E': return U'\u2588';
+    case 'h':
+    case 'F': return U'\u2591';
+    case '0':
+    case 'E': return U'\u2588';
     case 'j': return U'\u2518';
     case 'k': return U'\u2510';
     case 'l': return U'\u250C';
@@ -158,20 +158,34 @@ bool TerminalEmulator::Csi(const std::string& params, const std::string& interme
   int n = Param(p, 0, 1);
   pendingWrap_ = pendingWrap_ && (final == 'm' || final == 'h' || final == 'l');
   switch (final) {
-    case 'H': case 'f': row_ = Param(p, 0, 1) - 1; col_ = Param(p, 1, 1) - 1; break;
+    case 'H':
+    case 'f':
+      row_ = Param(p, 0, 1) - 1;
+      col_ = Param(p, 1, 1) - 1;
+      break;
     case 'A': row_ = std::max(row_ - n, row_ >= top_ ? top_ : 0); break;
     case 'B': row_ = std::min(row_ + n, row_ <= bottom_ ? bottom_ : rows_ - 1); break;
     case 'C': col_ += n; break;
     case 'D': col_ -= n; break;
-    case 'G': case '`': col_ = n - 1; break;
+    case 'G':
+    case '`': col_ = n - 1; break;
     case 'd': row_ = n - 1; break;
-    case 'E': row_ += n; col_ = 0; break;
-    case 'F': row_ -= n; col_ = 0; break;
+    case 'E':
+      row_ += n;
+      col_ = 0;
+      break;
+    case 'F':
+      row_ -= n;
+      col_ = 0;
+      break;
     case 'K': {
       int mode = ParamZero(p, 0);
-      if (mode == 0) Erase(row_, col_, cols_);
-      else if (mode == 1) Erase(row_, 0, col_ + 1);
-      else Erase(row_, 0, cols_);
+      if (mode == 0)
+        Erase(row_, col_, cols_);
+      else if (mode == 1)
+        Erase(row_, 0, col_ + 1);
+      else
+        Erase(row_, 0, cols_);
       break;
     }
     case 'J': {
@@ -205,8 +219,14 @@ bool TerminalEmulator::Csi(const std::string& params, const std::string& interme
       std::fill(line + cols_ - n, line + cols_, U' ');
       break;
     }
-    case 'L': if (row_ >= top_ && row_ <= bottom_) ScrollDown(row_, bottom_, std::min(n, bottom_ - row_ + 1)); col_ = 0; break;
-    case 'M': if (row_ >= top_ && row_ <= bottom_) ScrollUp(row_, bottom_, std::min(n, bottom_ - row_ + 1)); col_ = 0; break;
+    case 'L':
+      if (row_ >= top_ && row_ <= bottom_) ScrollDown(row_, bottom_, std::min(n, bottom_ - row_ + 1));
+      col_ = 0;
+      break;
+    case 'M':
+      if (row_ >= top_ && row_ <= bottom_) ScrollUp(row_, bottom_, std::min(n, bottom_ - row_ + 1));
+      col_ = 0;
+      break;
     case 'S': ScrollUp(top_, bottom_, std::min(n, rows_)); break;
     case 'T': ScrollDown(top_, bottom_, std::min(n, rows_)); break;
     case 'r': {
@@ -219,9 +239,18 @@ bool TerminalEmulator::Csi(const std::string& params, const std::string& interme
       col_ = 0;
       break;
     }
-    case 's': savedRow_ = row_; savedCol_ = col_; break;
-    case 'u': row_ = savedRow_; col_ = savedCol_; break;
-    case 'm': case 'h': case 'l': case 't': break;  // attributes, modes, window operations
+    case 's':
+      savedRow_ = row_;
+      savedCol_ = col_;
+      break;
+    case 'u':
+      row_ = savedRow_;
+      col_ = savedCol_;
+      break;
+    case 'm':
+    case 'h':
+    case 'l':
+    case 't': break;  // attributes, modes, window operations
     default: return Fail("CSI " + Escaped(params + final));
   }
   Clamp();
@@ -232,25 +261,53 @@ bool TerminalEmulator::Feed(const std::string& bytes) {
   for (unsigned char b : bytes) {
     if (!problem_.empty()) return false;
     switch (state_) {
-      case State::Ground:
-        break;
+      case State::Ground: break;
       case State::Escape:
         state_ = State::Ground;
         switch (b) {
-          case '[': state_ = State::Csi; seq_.clear(); continue;
-          case ']': state_ = State::Osc; seq_.clear(); continue;
-          case '(': case ')': state_ = State::EscapeCharset; seq_ = char(b); continue;
-          case '7': savedRow_ = row_; savedCol_ = col_; continue;
-          case '8': row_ = savedRow_; col_ = savedCol_; pendingWrap_ = false; continue;
-          case 'M': ReverseLineFeed(); pendingWrap_ = false; continue;
-          case 'D': LineFeed(); pendingWrap_ = false; continue;
-          case 'E': col_ = 0; LineFeed(); pendingWrap_ = false; continue;
-          case '=': case '>': continue;  // keypad modes
+          case '[':
+            state_ = State::Csi;
+            seq_.clear();
+            continue;
+          case ']':
+            state_ = State::Osc;
+            seq_.clear();
+            continue;
+          case '(':
+          case ')':
+            state_ = State::EscapeCharset;
+            seq_ = char(b);
+            continue;
+          case '7':
+            savedRow_ = row_;
+            savedCol_ = col_;
+            continue;
+          case '8':
+            row_ = savedRow_;
+            col_ = savedCol_;
+            pendingWrap_ = false;
+            continue;
+          case 'M':
+            ReverseLineFeed();
+            pendingWrap_ = false;
+            continue;
+          case 'D':
+            LineFeed();
+            pendingWrap_ = false;
+            continue;
+          case 'E':
+            col_ = 0;
+            LineFeed();
+            pendingWrap_ = false;
+            continue;
+          case '=':
+          case '>': continue;  // keypad modes
           default: return Fail("ESC " + Escaped(std::string(1, char(b))));
         }
       case State::EscapeCharset:
         state_ = State::Ground;
-        if (b != 'B' && b != '0' && b != 'U' && b != 'K') return Fail("character set " + Escaped(std::string(1, char(b))));
+        if (b != 'B' && b != '0' && b != 'U' && b != 'K')
+          return Fail("character set " + Escaped(std::string(1, char(b))));
         (seq_[0] == '(' ? g0_ : g1_) = char(b);
         continue;
       case State::Csi:
@@ -262,7 +319,8 @@ bool TerminalEmulator::Feed(const std::string& bytes) {
         state_ = State::Ground;
         if (b >= 0x40 && b <= 0x7E) {
           size_t split = seq_.find_first_of(" !\"#$%&'()*+,-./");
-          std::string params = seq_.substr(0, split), intermediates = split == std::string::npos ? "" : seq_.substr(split);
+          std::string params = seq_.substr(0, split),
+                      intermediates = split == std::string::npos ? "" : seq_.substr(split);
           if (!Csi(params, intermediates, char(b))) return false;
           continue;
         }
@@ -318,10 +376,22 @@ bool TerminalEmulator::Feed(const std::string& bytes) {
     if (b >= 0x80) return Fail("a byte that is no UTF-8: " + Escaped(std::string(1, char(b))));
     switch (b) {
       case 0x1B: state_ = State::Escape; continue;
-      case '\r': col_ = 0; pendingWrap_ = false; continue;
-      case '\n': LineFeed(); pendingWrap_ = false; continue;
-      case '\b': if (col_ > 0) --col_; pendingWrap_ = false; continue;
-      case '\t': col_ = std::min((col_ / 8 + 1) * 8, cols_ - 1); pendingWrap_ = false; continue;
+      case '\r':
+        col_ = 0;
+        pendingWrap_ = false;
+        continue;
+      case '\n':
+        LineFeed();
+        pendingWrap_ = false;
+        continue;
+      case '\b':
+        if (col_ > 0) --col_;
+        pendingWrap_ = false;
+        continue;
+      case '\t':
+        col_ = std::min((col_ / 8 + 1) * 8, cols_ - 1);
+        pendingWrap_ = false;
+        continue;
       case 0x0E: shiftedOut_ = true; continue;
       case 0x0F: shiftedOut_ = false; continue;
       default: break;

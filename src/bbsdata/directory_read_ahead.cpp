@@ -16,8 +16,8 @@ constexpr size_t AheadByteLimit = 16 << 20;
 
 }  // namespace
 
-DirectoryReadAhead::DirectoryReadAhead(std::vector<std::string> hostPaths, std::vector<size_t> order,
-                                       unsigned threads, bool s)
+DirectoryReadAhead::DirectoryReadAhead(std::vector<std::string> hostPaths, std::vector<size_t> order, unsigned threads,
+                                       bool s)
     : jobs(hostPaths.size()), queue(std::move(order)), sizes(s), window(std::max<size_t>(16, size_t(threads) * 4)) {
   for (size_t i = 0; i < jobs.size(); ++i) jobs[i].host = std::move(hostPaths[i]);
   const unsigned count = unsigned(std::min<size_t>(threads, jobs.size()));
@@ -47,9 +47,8 @@ void DirectoryReadAhead::Work() {
   std::unique_lock<std::mutex> hold(lock);
   for (;;) {
     ++idle;
-    takenOne.wait(hold, [&] {
-      return stopping || ((ahead < window || aheadBytes < AheadByteLimit) && next < queue.size());
-    });
+    takenOne.wait(hold,
+                  [&] { return stopping || ((ahead < window || aheadBytes < AheadByteLimit) && next < queue.size()); });
     --idle;
     if (stopping) return;
     while (next < queue.size() && jobs[queue[next]].state != State::Waiting) ++next;

@@ -42,12 +42,12 @@ class DirectoryReadAhead {
   std::vector<Job> jobs;
   std::vector<size_t> queue;
   bool sizes;
-  size_t window;              // jobs ahead the workers may always have
-  size_t aheadBytes = 0;      // what the jobs read ahead hold
+  size_t window;          // jobs ahead the workers may always have
+  size_t aheadBytes = 0;  // what the jobs read ahead hold
   std::mutex lock;
   std::condition_variable readOne, takenOne;
-  size_t next = 0;     // the first place of the queue whose job no one may have begun
-  size_t ahead = 0;    // jobs read (or being read) by the workers, not yet taken
+  size_t next = 0;           // the first place of the queue whose job no one may have begun
+  size_t ahead = 0;          // jobs read (or being read) by the workers, not yet taken
   size_t wanted = SIZE_MAX;  // the job the scan waits for: only its end wakes the scan
   size_t idle = 0;           // workers waiting for room in the window
   bool stopping = false;

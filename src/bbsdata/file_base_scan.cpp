@@ -246,9 +246,8 @@ bool FileBaseScan::SecondPass(ScanVisitor& visitor, ScanOutcome& outcome) {
   std::vector<uint32_t> byLastUse;
   for (uint32_t i = 0; i < directories.size(); ++i)
     if (directories[i].lastArea > 0) byLastUse.push_back(i);
-  std::stable_sort(byLastUse.begin(), byLastUse.end(), [&](uint32_t a, uint32_t b) {
-    return directories[a].lastArea < directories[b].lastArea;
-  });
+  std::stable_sort(byLastUse.begin(), byLastUse.end(),
+                   [&](uint32_t a, uint32_t b) { return directories[a].lastArea < directories[b].lastArea; });
   size_t next = 0;
   const uint32_t count = uint32_t(areas.size());
   for (uint32_t a = 0; a < count; ++a) {
@@ -336,8 +335,10 @@ ScanOutcome FileBaseScan::Run(ScanVisitor& visitor) {
   ReadTables();
   outcome.areaCount = uint32_t(areas.size());
   block.resize(HeaderBlockRecords);
-  if (options.directories) GroupDirectories();
-  else directoryOfPath.assign(paths.size(), -1);
+  if (options.directories)
+    GroupDirectories();
+  else
+    directoryOfPath.assign(paths.size(), -1);
   held.clear();
   const unsigned threads = options.threads ? options.threads : WorkThreadCount();
   if (options.directories && threads > 1 && !directories.empty()) StartReadAhead(threads);

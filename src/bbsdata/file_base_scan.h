@@ -33,16 +33,16 @@ enum class PathProblem : uint8_t {
 
 // A directory one or more path records name (two records may share one).
 struct ScanDirectory {
-  ShortString dosPath;           // the path text of the first record that names it
-  std::vector<uint16_t> paths;   // the numbers of the path records that name it
+  ShortString dosPath;          // the path text of the first record that names it
+  std::vector<uint16_t> paths;  // the numbers of the path records that name it
   // The names of those records' FILES.BBS lists that lie in this directory
   // (the list belongs to the path, it is not a file of the area).
   std::vector<ShortString> ownLists;
-  int error = 0;                 // once read: 0, or the DOS error that kept it from being read
-  DirectoryListing listing;      // held from the directory's first use to its last
-  std::vector<bool> named;       // per listed entry: a header (not deleted) names it
-  uint32_t firstArea = 0;        // the first area whose headers use it (0: none)
-  uint32_t lastArea = 0;         // the last area whose headers use it (0: none)
+  int error = 0;             // once read: 0, or the DOS error that kept it from being read
+  DirectoryListing listing;  // held from the directory's first use to its last
+  std::vector<bool> named;   // per listed entry: a header (not deleted) names it
+  uint32_t firstArea = 0;    // the first area whose headers use it (0: none)
+  uint32_t lastArea = 0;     // the last area whose headers use it (0: none)
   enum class State : uint8_t { Waiting, Held, Done } state = State::Waiting;
   // Told done once already: an entry the BBS added since, naming it again,
   // makes the scan read it again but not report it twice.
@@ -51,22 +51,22 @@ struct ScanDirectory {
 
 // One entry of an area's file list as the scan hands it on.
 struct ScanEntry {
-  uint64_t index = 0;                       // record index in the area's header file
+  uint64_t index = 0;  // record index in the area's header file
   const FileHeaderRecord* record = nullptr;
   PathProblem pathProblem = PathProblem::None;
   const FilePathRecord* path = nullptr;      // the record its path number names, when used
   const ScanDirectory* directory = nullptr;  // of its path (also when that could not be read)
-  int64_t onDisk = -1;    // its listing entry; -1 when not there, deleted or the directory unread
-  bool present = false;   // onDisk is a regular file (or a link, when sizes are not asked for)
-  uint64_t diskSize = 0;  // its size, when present and sizes are asked for
-  uint64_t diskDevice = 0, diskInode = 0;  // and the identity of the file that size is of
+  int64_t onDisk = -1;                       // its listing entry; -1 when not there, deleted or the directory unread
+  bool present = false;                      // onDisk is a regular file (or a link, when sizes are not asked for)
+  uint64_t diskSize = 0;                     // its size, when present and sizes are asked for
+  uint64_t diskDevice = 0, diskInode = 0;    // and the identity of the file that size is of
 };
 
 // One used area as the scan reaches it.
 struct ScanArea {
   uint16_t number = 0;
   const FileAreaRecord* record = nullptr;
-  ShortString headerFile;   // its file list's header file (DOS name)
+  ShortString headerFile;  // its file list's header file (DOS name)
   // 0, or the DOS error of a header file that is there but cannot be read
   // (a header file that is not there is an empty list).
   int headerError = 0;
@@ -107,9 +107,9 @@ struct ScanOptions {
 };
 
 struct ScanOutcome {
-  bool complete = false;    // false: the visitor stopped it
-  uint32_t areaCount = 0;   // records of FILES.EZY
-  uint32_t areasDone = 0;   // areas (used or not) the second pass got through
+  bool complete = false;   // false: the visitor stopped it
+  uint32_t areaCount = 0;  // records of FILES.EZY
+  uint32_t areasDone = 0;  // areas (used or not) the second pass got through
 };
 
 // A file base that is not there: CONFIG gives no usable file-base path, or
@@ -157,7 +157,7 @@ class FileBaseScan {
   std::vector<ScanDirectory> directories;
   std::vector<FileHeaderRecord> block;
   std::vector<ScanEntry> entries;
-  std::vector<uint32_t> held;  // directories whose names are held now
+  std::vector<uint32_t> held;                     // directories whose names are held now
   std::unique_ptr<DirectoryReadAhead> readAhead;  // with threads, from the second pass on
 
   void ReadTables();

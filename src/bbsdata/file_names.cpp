@@ -24,10 +24,6 @@ ShortString AreaFileName(const ShortString& base, const char* kindPrefix, uint16
 
 }  // namespace
 
-ShortString FileListFileName(uint16_t n, uint8_t part) {
-  return AreaFileName(FileBasePath(), "\\FL", n, part);
-}
+ShortString FileListFileName(uint16_t n, uint8_t part) { return AreaFileName(FileBasePath(), "\\FL", n, part); }
 
-ShortString MessageHeaderFileName(uint16_t n, uint8_t part) {
-  return AreaFileName(MessageBasePath(), "\\M", n, part);
-}
+ShortString MessageHeaderFileName(uint16_t n, uint8_t part) { return AreaFileName(MessageBasePath(), "\\M", n, part); }

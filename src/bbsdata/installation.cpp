@@ -16,9 +16,7 @@ ShortString ConfigString(size_t offset, size_t capacity) {
   if (n > capacity) n = capacity;  // never trust a length byte beyond its field
   return ShortString(reinterpret_cast<const char*>(&ConfigRecord[offset + 1]), n);
 }
-uint16_t ConstantWord(size_t offset) {
-  return uint16_t(ConstantRecord[offset] | (ConstantRecord[offset + 1] << 8));
-}
+uint16_t ConstantWord(size_t offset) { return uint16_t(ConstantRecord[offset] | (ConstantRecord[offset + 1] << 8)); }
 }  // namespace
 
 ShortString MessageBasePath() { return ConfigString(452, 60); }

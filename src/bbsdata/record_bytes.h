@@ -25,8 +25,8 @@ struct RecordBytes {
     bytes[off + 1] = uint8_t(v >> 8);
   }
   int32_t Long(size_t off) const {
-    return int32_t(uint32_t(bytes[off]) | (uint32_t(bytes[off + 1]) << 8) |
-                   (uint32_t(bytes[off + 2]) << 16) | (uint32_t(bytes[off + 3]) << 24));
+    return int32_t(uint32_t(bytes[off]) | (uint32_t(bytes[off + 1]) << 8) | (uint32_t(bytes[off + 2]) << 16) |
+                   (uint32_t(bytes[off + 3]) << 24));
   }
   void SetLong(size_t off, int32_t v) {
     uint32_t u = uint32_t(v);

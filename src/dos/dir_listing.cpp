@@ -32,9 +32,7 @@ bool SameFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
-int OpenError(int err) {
-  return (err == EACCES || err == EPERM) ? DosErr::AccessDenied : DosErr::PathNotFound;
-}
+int OpenError(int err) { return (err == EACCES || err == EPERM) ? DosErr::AccessDenied : DosErr::PathNotFound; }
 
 constexpr uint64_t NotRegular = UINT64_MAX;
 

@@ -84,7 +84,7 @@ class DirectoryListing {
   std::string names;
   std::vector<Entry> entries;
   std::vector<int32_t> buckets, chain;  // hash of the upper-cased names
-  std::vector<ListedFile> stats;         // after StatFiles; size NotRegular for the rest
+  std::vector<ListedFile> stats;        // after StatFiles; size NotRegular for the rest
   bool statted = false;
 
   bool Reopen();

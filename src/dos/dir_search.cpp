@@ -18,8 +18,8 @@ namespace {
 // As in DOS, "NAME.*" also finds "NAME", so "*.*" finds every name.
 bool PatternMatches(const std::string& pat, const std::string& name) {
   if (WildcardMatch(pat, name)) return true;
-  return pat.size() >= 2 && pat.compare(pat.size() - 2, 2, ".*") == 0 &&
-         name.find('.') == std::string::npos && WildcardMatch(pat.substr(0, pat.size() - 2), name);
+  return pat.size() >= 2 && pat.compare(pat.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
+         WildcardMatch(pat.substr(0, pat.size() - 2), name);
 }
 
 uint8_t AttrOf(const std::string& name, const struct stat& st) {

@@ -10,9 +10,9 @@ constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
 constexpr int TooManyOpenFiles = 4;
 constexpr int AccessDenied = 5;
-constexpr int NoMoreFiles = 18;     // a directory search has no further match
-constexpr int ReadFault = 100;      // short read or read failure
-constexpr int WriteFault = 101;     // short write, disk full, write failure
+constexpr int NoMoreFiles = 18;  // a directory search has no further match
+constexpr int ReadFault = 100;   // short read or read failure
+constexpr int WriteFault = 101;  // short write, disk full, write failure
 constexpr int FileNotOpen = 103;
 }  // namespace DosErr
 

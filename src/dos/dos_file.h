@@ -19,10 +19,10 @@ constexpr uint8_t ReadWriteDenyWrite = 0x22;
 struct DosFile {
   int fd = -1;
   uint32_t recordSize = 1;
-  uint64_t position = 0;     // in records
+  uint64_t position = 0;  // in records
   uint8_t mode = 0;
-  std::string dosName;       // as the program named it
-  std::string hostPath;      // where it was found when opened (for the undo journal)
+  std::string dosName;   // as the program named it
+  std::string hostPath;  // where it was found when opened (for the undo journal)
   bool IsOpen() const { return fd >= 0; }
 };
 
@@ -48,7 +48,7 @@ void CloseFile(DosFile& f);
 void OpenFileOrDie(DosFile& f, const std::string& dosName, uint8_t mode, uint32_t recordSize);
 void CreateFileOrDie(DosFile& f, const std::string& dosName, uint32_t recordSize);
 
-uint64_t FileSizeRecords(const DosFile& f);   // whole records in the file; throws on error
+uint64_t FileSizeRecords(const DosFile& f);  // whole records in the file; throws on error
 uint64_t FileSizeBytes(const DosFile& f);
 void SeekRecord(DosFile& f, uint64_t record);  // throws 103 when not open
 bool AtEof(const DosFile& f);                  // position >= size in records
@@ -102,11 +102,11 @@ int DeleteDosFile(const std::string& dosName);
 
 // Directory search (FindFirst/FindNext) with DOS wildcards in the last component.
 namespace FileAttr {
-constexpr uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, VolumeId = 0x08,
-                  Directory = 0x10, Archive = 0x20, AnyFile = 0x3F;
+constexpr uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, VolumeId = 0x08, Directory = 0x10, Archive = 0x20,
+                  AnyFile = 0x3F;
 }
 struct DirEntry {
-  std::string name;   // the entry's name as stored on the host
+  std::string name;  // the entry's name as stored on the host
   uint8_t attr = 0;
   uint64_t size = 0;
 };

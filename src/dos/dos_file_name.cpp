@@ -11,8 +11,8 @@ bool AllowedCharacter(char c) {
 }
 
 bool IsDeviceName(std::string_view stem) {
-  static constexpr const char* Devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
-                                            "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  static constexpr const char* Devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                            "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
   for (const char* d : Devices) {
     if (stem.size() != std::strlen(d)) continue;
     bool same = true;

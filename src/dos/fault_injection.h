@@ -15,10 +15,10 @@ constexpr size_t FileOpKinds = 8;
 
 struct FileFault {
   FileOp op = FileOp::Write;
-  uint64_t nth = 1;          // 1 = the first operation of that kind after arming
-  int dosError = 101;        // the error the operation fails with
-  bool shortCount = false;   // reads and writes: transfer nothing, return a short count, no error
-  bool fromThenOn = false;   // every operation of the kind from the nth on fails, not the nth alone
+  uint64_t nth = 1;         // 1 = the first operation of that kind after arming
+  int dosError = 101;       // the error the operation fails with
+  bool shortCount = false;  // reads and writes: transfer nothing, return a short count, no error
+  bool fromThenOn = false;  // every operation of the kind from the nth on fails, not the nth alone
 };
 
 // What a hook tells the operation to do.

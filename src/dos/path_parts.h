@@ -7,8 +7,8 @@ struct DosPathParts {
   char drive = '\0';               // upper case; '\0' when no drive holds the current directory
   std::vector<std::string> parts;  // components below the drive root, "." and ".." resolved
   bool trailingSeparator = false;
-  bool climbedAboveRoot = false;   // a ".." was met at the root (and ignored)
-  int err = 0;                     // 3 when the drive is not mapped
+  bool climbedAboveRoot = false;  // a ".." was met at the root (and ignored)
+  int err = 0;                    // 3 when the drive is not mapped
 };
 
 // Splits and resolves a DOS path (cut to 255 characters) against the current directory.

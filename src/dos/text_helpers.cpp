@@ -84,10 +84,14 @@ int32_t TextToNumber(const ShortString& s, bool& valid) {
     for (; i < s.size(); ++i, ++digits) {
       char c = s[i];
       int d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else return 0;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        return 0;
       if (value > 0x0FFFFFFFu) return 0;  // more than 32 bits
       value = value * 16 + uint32_t(d);
     }
@@ -121,8 +125,10 @@ uint8_t TestBit(uint8_t n, uint16_t value) {
 
 void SetBit(uint8_t n, bool on, uint8_t& b) {
   if (n > 7) return;
-  if (on) b = uint8_t(b | (1u << n));
-  else b = uint8_t(b & ~(1u << n));
+  if (on)
+    b = uint8_t(b | (1u << n));
+  else
+    b = uint8_t(b & ~(1u << n));
 }
 
 char* ToZeroTerminated(char* dst, const ShortString& s) {

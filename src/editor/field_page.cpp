@@ -52,7 +52,6 @@ bool MoveOnFieldPage(FieldPage& p, uint8_t key) {
       p.topField = p.lastField - p.lastRow;
       p.cursorRow = p.lastRow;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

@@ -39,12 +39,12 @@ struct EditKind {
 
 // Kinds missing here (None, the message areas and headers, unknown codes) have no editor.
 constexpr EditKind EditKinds[] = {
-    {FileGroups, Source::MainFile, 48},    {FileAreas, Source::MainFile, 128},
-    {FilePaths, Source::SideFile, 256},    {FileList, Source::MainFile, 128},
-    {MessageGroups, Source::MainFile, 48}, {Users, Source::UserFiles, 448},
-    {Protocols, Source::MainFile, 478},    {AddOnAppl, Source::MainFile, 700},
-    {AddOnOne, Source::MainFile, 182},     {AddOnKick, Source::MainFile, 500},
-    {Limits, Source::MainFile, 128},       {Callers, Source::MainFile, 128},
+    {FileGroups, Source::MainFile, 48},        {FileAreas, Source::MainFile, 128},
+    {FilePaths, Source::SideFile, 256},        {FileList, Source::MainFile, 128},
+    {MessageGroups, Source::MainFile, 48},     {Users, Source::UserFiles, 448},
+    {Protocols, Source::MainFile, 478},        {AddOnAppl, Source::MainFile, 700},
+    {AddOnOne, Source::MainFile, 182},         {AddOnKick, Source::MainFile, 500},
+    {Limits, Source::MainFile, 128},           {Callers, Source::MainFile, 128},
     {ConfigEdit, Source::Configuration, 6144}, {ConstantEdit, Source::Configuration, 1609},
     {ModemEdit, Source::Configuration, 1024},
 };
@@ -61,7 +61,7 @@ struct Segment {
   uint64_t index;
   size_t offset;  // within the edited record
   size_t size;
-  bool existed;   // read whole at the start (else: a free entry past the end)
+  bool existed;  // read whole at the start (else: a free entry past the end)
 };
 
 ShortString NodeOrDefault(const char* base) {
@@ -166,8 +166,8 @@ void WriteBack(std::vector<Segment>& segments, const std::vector<FieldDescriptor
   bool gone = false;
   for (Segment& s : segments) {
     size_t segFrom = s.offset, segTo = s.offset + s.size;
-    bool touched = std::any_of(changed.begin(), changed.end(),
-                               [&](auto r) { return r.first < segTo && r.second > segFrom; });
+    bool touched =
+        std::any_of(changed.begin(), changed.end(), [&](auto r) { return r.first < segTo && r.second > segFrom; });
     if (!touched) continue;
     std::vector<uint8_t> fresh(s.size, 0);
     bool present = ReadWholeRecord(*s.file, s.index, fresh.data(), s.size);
@@ -261,8 +261,10 @@ void EditNumber(const FieldDescriptor& d, std::vector<uint8_t>& record) {
   switch (d.size) {
     case 1: value = p[0], maxLen = 3, bytes = 1; break;
     case 2: value = uint16_t(p[0] | (p[1] << 8)), maxLen = 5, bytes = 2; break;
-    case 4: value = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)),
-            maxLen = 10, bytes = 4; break;
+    case 4:
+      value = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)),
+      maxLen = 10, bytes = 4;
+      break;
     case 11: value = int8_t(p[0]), maxLen = 3, bytes = 1; break;  // NOLINT(bugprone-signed-char-misuse): a signed byte
     case 12: value = int16_t(uint16_t(p[0] | (p[1] << 8))), maxLen = 5, bytes = 2; break;
     default: return;
@@ -301,7 +303,9 @@ void EditPassword(const FieldDescriptor& d, std::vector<uint8_t>& record) {
 void EditFieldValue(const FieldDescriptor& d, std::vector<uint8_t>& record) {
   if (!FieldInsideRecord(d, record.size())) return;
   switch (d.type) {
-    case EditText: StoreString(record, d.offset, d.size, LineEdit(StoredString(record, d.offset, d.size), d.size)); break;
+    case EditText:
+      StoreString(record, d.offset, d.size, LineEdit(StoredString(record, d.offset, d.size), d.size));
+      break;
     case ZeroTerminatedText: EditZeroTerminated(d, record); break;
     case Number: EditNumber(d, record); break;
     case DirectoryPath: EditDirectory(d, record); break;

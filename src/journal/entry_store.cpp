@@ -208,8 +208,7 @@ Entry ReadEntry(uint64_t sequence, Keep keep) {
 void ForgetEntry(uint64_t sequence) {
   const std::string prefix = EntryName(sequence, "").substr(0, 16);
   for (const std::string& n : DirectoryNames())
-    if (n.compare(0, 16, prefix) == 0 && n.size() > 16 && (n[16] == '.' || n[16] == '-'))
-      unlink(InJournal(n).c_str());
+    if (n.compare(0, 16, prefix) == 0 && n.size() > 16 && (n[16] == '.' || n[16] == '-')) unlink(InJournal(n).c_str());
 }
 
 void Prune() {

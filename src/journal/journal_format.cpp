@@ -167,8 +167,7 @@ void Encode(const Record& r, std::string& out) {
   out.push_back(char(r.type));
   switch (r.type) {
     case Revise:
-    case Unmade:
-      break;
+    case Unmade: break;
     case Begin:
       PutBytes(out, r.title());
       PutU64(out, r.undoes);
@@ -179,17 +178,14 @@ void Encode(const Record& r, std::string& out) {
       PutBytes(out, r.host());
       PutBytes(out, r.dosName());
       break;
-    case Write:
-      break;
+    case Write: break;
     case Truncate:
       PutU32(out, r.file);
       PutU64(out, r.offset);
       PutU64(out, r.oldSize);
       PutBytes(out, r.blob());
       break;
-    case Create:
-      PutU32(out, r.file);
-      break;
+    case Create: PutU32(out, r.file); break;
     case Instead:
       PutU32(out, r.file);
       PutU64(out, r.offset);
@@ -282,9 +278,7 @@ Entry Decode(const std::string& bytes, Keep keep) {
         r.oldSize = in.Int(8);
         r.blob() = in.Bytes();
         break;
-      case Create:
-        r.file = uint32_t(in.Int(4));
-        break;
+      case Create: r.file = uint32_t(in.Int(4)); break;
       case Instead:
         r.file = uint32_t(in.Int(4));
         r.offset = in.Int(8);
@@ -334,9 +328,7 @@ Entry Decode(const std::string& bytes, Keep keep) {
         if (in.at != in.end) in.ok = false;
         break;
       }
-      default:
-        in.ok = false;
-        break;
+      default: in.ok = false; break;
     }
     if (!in.ok) {
       records.pop_back();

@@ -74,8 +74,7 @@ std::string EntryProblem(const Entry& entry, uint64_t sequence) {
   for (const Record& r : entry.records) {
     if (r.type == File && !InsideInstallation(r)) return "a file outside the installation: " + r.dosName();
     const bool holdsBlob = r.type == Delete || (r.type == Truncate && r.offset < r.oldSize);
-    if (holdsBlob && !IsBlobOf(r.blob(), sequence))
-      return "a file outside the journal: " + r.blob();
+    if (holdsBlob && !IsBlobOf(r.blob(), sequence)) return "a file outside the journal: " + r.blob();
   }
   return "";
 }

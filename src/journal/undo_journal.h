@@ -89,10 +89,10 @@ bool OperationActive();
 struct JournalOperation {
   uint64_t sequence = 0;
   std::string title;
-  bool complete = false;     // ended normally
-  bool dismissed = false;    // interrupted, and the operator has been told
-  bool running = false;      // another program holds its lock
-  uint64_t undoes = 0;       // for an undo: the operation it undoes
+  bool complete = false;   // ended normally
+  bool dismissed = false;  // interrupted, and the operator has been told
+  bool running = false;    // another program holds its lock
+  uint64_t undoes = 0;     // for an undo: the operation it undoes
   uint32_t changes = 0;
   // When the entry was last written (seconds since the epoch): the end of a
   // complete operation, the last change of an interrupted one.
@@ -117,7 +117,7 @@ std::string OperationProblem(const JournalOperation& op);
 void DismissInterrupted(uint64_t sequence);
 
 struct UndoOutcome {
-  std::string title;     // of the operation undone
+  std::string title;  // of the operation undone
   uint32_t restored = 0;
   uint32_t skipped = 0;  // changed by someone else since, left alone
   uint32_t lost = 0;     // in a damaged entry, beyond the damage: not undone

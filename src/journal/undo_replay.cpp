@@ -29,17 +29,15 @@ namespace {
 using Journal::Record;
 
 struct UndoFiles {
-  std::vector<const Record*> names;   // index -> File record (of the entry, which outlives this)
-  std::map<std::string, int> open;    // host -> descriptor
-  std::vector<int> byIndex;           // index -> descriptor of Open (-2: not asked yet)
+  std::vector<const Record*> names;  // index -> File record (of the entry, which outlives this)
+  std::map<std::string, int> open;   // host -> descriptor
+  std::vector<int> byIndex;          // index -> descriptor of Open (-2: not asked yet)
   ~UndoFiles() {
     for (auto& [host, fd] : open) {
       if (!JournalBeforeClose(fd)) close(fd);
     }
   }
-  const Record* Name(uint32_t index) const {
-    return index < names.size() ? names[index] : nullptr;
-  }
+  const Record* Name(uint32_t index) const { return index < names.size() ? names[index] : nullptr; }
   // A file the undo may write: there, a plain file and not read-only.
   int Open(const Record& name) {
     if (name.file < byIndex.size() && byIndex[name.file] != -2) return byIndex[name.file];
@@ -83,7 +81,6 @@ bool WriteBytesAt(int fd, const std::string& bytes, uint64_t offset, const Recor
   if (bytes.empty() || JournalWrite(fd, offset, bytes.data(), bytes.size(), name.dosName(), name.host())) return true;
   return !WriteFaulted(name) && PWriteAll(fd, bytes.data(), bytes.size(), offset);
 }
-
 
 uint64_t SizeOf(int fd) {
   struct stat st;
@@ -177,8 +174,7 @@ Result UndoTruncate(const Record& r, UndoFiles& files) {
     return WriteBytesAt(fd, old, r.offset, *name) ? Result::Restored : Result::Failed;
   }
   std::string now;
-  if (size == r.oldSize && haveOld && PReadUpTo(fd, now, old.size(), r.offset) && now == old)
-    return Result::Restored;
+  if (size == r.oldSize && haveOld && PReadUpTo(fd, now, old.size(), r.offset) && now == old) return Result::Restored;
   return Result::Skipped;
 }
 

@@ -27,8 +27,8 @@ bool JournalWrite(int fd, uint64_t offset, const void* data, size_t length, cons
 // the bytes still hold `old`. False when no operation runs. `outcome`, when
 // given, gets what became of it once it is made (it must stay valid until
 // then: JournalMakeRevisions makes them all).
-bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length,
-                   const std::string& dosName, const std::string& host = "", Revision* outcome = nullptr);
+bool JournalRevise(int fd, uint64_t offset, const void* old, const void* now, size_t length, const std::string& dosName,
+                   const std::string& host = "", Revision* outcome = nullptr);
 // For the undo: should it find bytes behind those that the operation's
 // newest change appended through `fd` (so that it cannot cut them off), it
 // changes [offset, offset + length) from `old` to `now` instead, on the

@@ -29,14 +29,22 @@ struct KindNoun {
 };
 
 constexpr KindNoun KindNouns[] = {
-    {FileGroups, "FILE GROUP", true},       {FileAreas, "AREA", false},
-    {FilePaths, "PATH", false},             {FileList, "FILE", false},
-    {MessageGroups, "MESSAGE GROUP", true}, {MessageAreas, "MESSAGE AREA", false},
-    {MessageList, "MESSAGE", false},    {Users, "USER", false},
-    {Protocols, "PROTOCOL", false},     {AddOnAppl, "APPLICATION", false},
-    {AddOnOne, "VX-ONE ENTRY", false},  {AddOnKick, "VX-KICK ENTRY", false},
-    {Limits, "LIMIT", false},           {Callers, "CALLER", false},
-    {ConfigEdit, "CONFIG", true},       {ConstantEdit, "CONSTANT.EZY", true},
+    {FileGroups, "FILE GROUP", true},
+    {FileAreas, "AREA", false},
+    {FilePaths, "PATH", false},
+    {FileList, "FILE", false},
+    {MessageGroups, "MESSAGE GROUP", true},
+    {MessageAreas, "MESSAGE AREA", false},
+    {MessageList, "MESSAGE", false},
+    {Users, "USER", false},
+    {Protocols, "PROTOCOL", false},
+    {AddOnAppl, "APPLICATION", false},
+    {AddOnOne, "VX-ONE ENTRY", false},
+    {AddOnKick, "VX-KICK ENTRY", false},
+    {Limits, "LIMIT", false},
+    {Callers, "CALLER", false},
+    {ConfigEdit, "CONFIG", true},
+    {ConstantEdit, "CONSTANT.EZY", true},
     {ModemEdit, "MODEM", true},
 };
 
@@ -75,9 +83,7 @@ std::string MoveTitle(const Pane& a, const Pane& o) {
   return "MOVE " + Entry(a) + " to " + Entry(o);
 }
 
-void WaitForKeyPress() {
-  WaitForKey();
-}
+void WaitForKeyPress() { WaitForKey(); }
 
 // Writes `text` over the status rows from `row` on, broken after a blank or
 // a path separator where a row is full (a journal directory's path is long).
@@ -103,8 +109,10 @@ void ShowRefusal(const std::string& why, bool unfinished = false) {
   TextColor(12);
   TextBackground(0);
   const uint8_t next = WriteWrapped(why, 4, unfinished ? 5 : 6);
-  if (unfinished) WriteWrapped(RollBackUnfinished, next, 7);
-  else WriteAt(20, next, "NOTHING CHANGED");
+  if (unfinished)
+    WriteWrapped(RollBackUnfinished, next, 7);
+  else
+    WriteAt(20, next, "NOTHING CHANGED");
   TextColor(7);
   WaitForKeyPress();
 }
@@ -179,12 +187,11 @@ std::string EntryOperationTitle(EntryOperation what, const Pane& a, const Pane& 
 
 std::string InsteadLine(uint32_t entries) {
   return NumberText(int32_t(entries)) + (entries == 1 ? " entry marked deleted: the BBS wrote behind it"
-                                                     : " entries marked deleted: the BBS wrote behind them");
+                                                      : " entries marked deleted: the BBS wrote behind them");
 }
 
 std::string DamagedEntryLine(uint32_t lost) {
-  return "journal entry damaged: " + NumberText(int32_t(lost)) + (lost == 1 ? " change" : " changes") +
-         " not undone";
+  return "journal entry damaged: " + NumberText(int32_t(lost)) + (lost == 1 ? " change" : " changes") + " not undone";
 }
 
 void ShowStatusMessage(const std::string& text) {

@@ -16,8 +16,7 @@ enum class JournalUse : uint8_t {
 // journal refuses it (at the start or at a change it cannot take), what it
 // changed is put back, the screen and both panes are as before, and the reason
 // is in the status area. False when refused.
-bool RunJournaled(const std::string& title, const std::function<void()>& operation,
-                  JournalUse use = JournalUse::Write);
+bool RunJournaled(const std::string& title, const std::function<void()>& operation, JournalUse use = JournalUse::Write);
 
 // The wait for another VARDO's lock as the program shows it (a hook for
 // SetInstallationLockWait): the reason in the status area, Esc gives up.

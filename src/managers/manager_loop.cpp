@@ -118,7 +118,9 @@ bool Act(const ManagerTable& table, ManagerAction action) {
     case ManagerAction::Help: ShowHelpPage(KindHelpPage(Active().kind)); break;
     case ManagerAction::Edit: Journaled(EntryOperation::Edit, [] { RecordEditor(Active()); }); break;
     case ManagerAction::Copy: Journaled(EntryOperation::Copy, [] { Transfer(CopyEntry); }); break;
-    case ManagerAction::MoveSingle: Journaled(EntryOperation::Move, [] { Transfer([](Pane& s, Pane& t) { return MoveEntry(s, t, Single); }); }); break;
+    case ManagerAction::MoveSingle:
+      Journaled(EntryOperation::Move, [] { Transfer([](Pane& s, Pane& t) { return MoveEntry(s, t, Single); }); });
+      break;
     case ManagerAction::MoveOneToOne:
       Journaled(EntryOperation::MoveOneToOne,
                 [] { Transfer([](Pane& s, Pane& t) { return MoveEntry(s, t, OneToOne); }); });

@@ -10,14 +10,14 @@
 
 enum class ManagerAction : uint8_t {
   Nothing,
-  SwitchToOther,    // mark the cursor line, then the other pane
-  SwitchToLeft,     // mark, then pane 0
-  SwitchToRight,    // mark, then pane 1
-  Descend,          // Enter: the kind below the entry
-  AscendOrLeave,    // Esc: leave when both panes show the top kind, else the kind above
+  SwitchToOther,  // mark the cursor line, then the other pane
+  SwitchToLeft,   // mark, then pane 0
+  SwitchToRight,  // mark, then pane 1
+  Descend,        // Enter: the kind below the entry
+  AscendOrLeave,  // Esc: leave when both panes show the top kind, else the kind above
   Leave,
-  ToggleAreaView,   // Space on file areas and paths
-  ChooseKind,       // the pop-up of single-file kinds
+  ToggleAreaView,  // Space on file areas and paths
+  ChooseKind,      // the pop-up of single-file kinds
   Help,
   Edit,
   Copy,
@@ -31,7 +31,7 @@ enum class ManagerAction : uint8_t {
   End,
   LineDown,
   PageDown,
-  Undo,             // the newest operation not yet undone, after a Y
+  Undo,  // the newest operation not yet undone, after a Y
 };
 
 struct KeyBinding {

@@ -9,8 +9,8 @@
 #include "journal/undo_journal.h"
 
 struct UndoCandidate {
-  bool ready = false;   // `op` may be undone (after the question)
-  bool nothing = false; // the journal holds nothing to undo
+  bool ready = false;    // `op` may be undone (after the question)
+  bool nothing = false;  // the journal holds nothing to undo
   JournalOperation op;
   // When not ready: why ("read-only mode", "nothing to undo", the journal's
   // or the entry's problem).

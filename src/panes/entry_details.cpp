@@ -70,11 +70,8 @@ void ShowEntryDetails(const Pane& pane) {
       WriteAt(30, 4, PadRight(rec.areaName(), 35));
       break;
     }
-    case FileList:
-      ShowFileDetails(pane);
-      break;
-    default:
-      break;
+    case FileList: ShowFileDetails(pane); break;
+    default: break;
   }
 }
 

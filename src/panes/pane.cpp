@@ -20,24 +20,24 @@ using M = MoveRepair;
 // refers to them. Groups are only renamed by the record editor, never erased.
 constexpr KindFacts KindTable[] = {
     {None, "None", 1, "", H::None, R::Main, NotCopied, nullptr, nullptr, NotMoved, M::None, NotErased},
-    {FileGroups, "[EZY]:filegrp.ezy", GroupRecord::size, "ezfilegp.DAT", H::Groups, R::Main, AsIs, nullptr,
-     nullptr, Record, M::GroupReferences, NotErased},
+    {FileGroups, "[EZY]:filegrp.ezy", GroupRecord::size, "ezfilegp.DAT", H::Groups, R::Main, AsIs, nullptr, nullptr,
+     Record, M::GroupReferences, NotErased},
     {FileAreas, "[EZY]:files.ezy", FileAreaRecord::size, "ezfiles-.DAT", H::AreasAndPaths, R::Main, OwnAreaPath,
      "COPYING AREA #", "to AREA #", Area, M::None, ZeroWithLists},
-    {FilePaths, "[EZY]:filepath.ezy", FilePathRecord::size, "ezfilept.DAT", H::AreasAndPaths, R::Side,
-     OwnPathNumber, "COPYING PATH #", "to PATH #", Path, M::None, Zero},
+    {FilePaths, "[EZY]:filepath.ezy", FilePathRecord::size, "ezfilept.DAT", H::AreasAndPaths, R::Side, OwnPathNumber,
+     "COPYING PATH #", "to PATH #", Path, M::None, Zero},
     {FileList, "[EZY]:flhXXXXX.ezy/fltXXXXX.ezy", FileHeaderRecord::size, "EZFLH---.DAT", H::FileList, R::Main,
      NotCopied, nullptr, nullptr, File, M::None, MarkDeleted},
     {MessageGroups, "[EZY]:msggrp.ezy", GroupRecord::size, "ezmsggrp.DAT", H::None, R::Main, NotCopied, nullptr,
      nullptr, Record, M::None, NotErased},
     {MessageAreas, "[EZY]:messages.ezy", MessageAreaRecord::size, "", H::None, R::Main, NotCopied, nullptr, nullptr,
      Record, M::None, NotErased},
-    {MessageList, "[EZY]:mhXXXXX.ezy/mtXXXXX.ezy", MessageHeaderRecord::size, "", H::None, R::Main, NotCopied,
-     nullptr, nullptr, NotMoved, M::None, NotErased},
+    {MessageList, "[EZY]:mhXXXXX.ezy/mtXXXXX.ezy", MessageHeaderRecord::size, "", H::None, R::Main, NotCopied, nullptr,
+     nullptr, NotMoved, M::None, NotErased},
     {Users, "[EZY]:users.bbs/usersext.bbs", UserRecord::size, "ezuserse.DAT", H::Lists, R::Main, NotCopied, nullptr,
      nullptr, NotMoved, M::None, NotErased},
-    {Protocols, "[EZY]:protocol.ezy", ProtocolRecord::size, "ezprotoc.DAT", H::Lists, R::Main, AsIs, nullptr,
-     nullptr, Record, M::None, Zero},
+    {Protocols, "[EZY]:protocol.ezy", ProtocolRecord::size, "ezprotoc.DAT", H::Lists, R::Main, AsIs, nullptr, nullptr,
+     Record, M::None, Zero},
     {AddOnAppl, "[PV]:vx-appl.bbs", AddOnApplRecord::size, "pvapply-.DAT", H::Lists, R::Main, AsIs, nullptr, nullptr,
      Record, M::None, ZeroOrCutLast},
     {AddOnOne, "[PV]:vx-one.dat", AddOnOneRecord::size, "pvone---.DAT", H::None, R::Main, AsIs, nullptr, nullptr,
@@ -52,8 +52,7 @@ constexpr KindFacts KindTable[] = {
      NotMoved, M::None, NotErased},
     {ConstantEdit, "None", 1, "ezconst-.DAT", H::None, R::Main, NotCopied, nullptr, nullptr, NotMoved, M::None,
      NotErased},
-    {ModemEdit, "None", 1, "ezmodem-.DAT", H::None, R::Main, NotCopied, nullptr, nullptr, NotMoved, M::None,
-     NotErased},
+    {ModemEdit, "None", 1, "ezmodem-.DAT", H::None, R::Main, NotCopied, nullptr, nullptr, NotMoved, M::None, NotErased},
 };
 
 struct KindStep {
@@ -63,19 +62,28 @@ struct KindStep {
 };
 
 constexpr KindStep DescendTable[] = {
-    {FileGroups, FileAreas, FileAreas},     {FileAreas, FileList, FileList},
-    {FilePaths, FileList, FileList},        {MessageGroups, MessageAreas, MessageAreas},
-    {MessageAreas, MessageList, MessageList}, {Users, Protocols, AddOnAppl},
-    {Protocols, Users, Users},              {AddOnAppl, AddOnKick, AddOnKick},
-    {AddOnKick, AddOnOne, AddOnOne},        {AddOnOne, Protocols, Protocols},
+    {FileGroups, FileAreas, FileAreas},
+    {FileAreas, FileList, FileList},
+    {FilePaths, FileList, FileList},
+    {MessageGroups, MessageAreas, MessageAreas},
+    {MessageAreas, MessageList, MessageList},
+    {Users, Protocols, AddOnAppl},
+    {Protocols, Users, Users},
+    {AddOnAppl, AddOnKick, AddOnKick},
+    {AddOnKick, AddOnOne, AddOnOne},
+    {AddOnOne, Protocols, Protocols},
 };
 
 // FileList is missing: its way up depends on the view it was entered from.
 constexpr KindStep AscendTable[] = {
-    {FileAreas, FileGroups, FileGroups},    {FilePaths, FileGroups, FileGroups},
-    {MessageAreas, MessageGroups, MessageGroups}, {MessageList, MessageAreas, MessageAreas},
-    {Users, Protocols, Protocols},          {Protocols, Users, AddOnOne},
-    {AddOnAppl, Users, Users},              {AddOnKick, AddOnAppl, AddOnAppl},
+    {FileAreas, FileGroups, FileGroups},
+    {FilePaths, FileGroups, FileGroups},
+    {MessageAreas, MessageGroups, MessageGroups},
+    {MessageList, MessageAreas, MessageAreas},
+    {Users, Protocols, Protocols},
+    {Protocols, Users, AddOnOne},
+    {AddOnAppl, Users, Users},
+    {AddOnKick, AddOnAppl, AddOnAppl},
     {AddOnOne, AddOnKick, AddOnKick},
 };
 

@@ -35,30 +35,30 @@ enum class RecordFile : uint8_t { Main, Side };
 
 // What F5 does with an entry of the kind.
 enum class CopyRule : uint8_t {
-  NotCopied,       // F5 does nothing, not even a redraw
-  AsIs,            // the record is duplicated unchanged
-  OwnAreaPath,     // a file area is bound to the path of its new number
-  OwnPathNumber,   // a path takes its new number as its own
+  NotCopied,      // F5 does nothing, not even a redraw
+  AsIs,           // the record is duplicated unchanged
+  OwnAreaPath,    // a file area is bound to the path of its new number
+  OwnPathNumber,  // a path takes its new number as its own
 };
 
 // What F6 does.
 enum class MoveRule : uint8_t {
-  NotMoved,        // F6 does nothing, not even a redraw
-  Record,          // the record goes to the target, the source becomes free
-  Area,            // Single: the area's file list files follow it
-  Path,            // Single: every reference to the path follows it
-  File,            // the file list entry is appended to the other pane's list
+  NotMoved,  // F6 does nothing, not even a redraw
+  Record,    // the record goes to the target, the source becomes free
+  Area,      // Single: the area's file list files follow it
+  Path,      // Single: every reference to the path follows it
+  File,      // the file list entry is appended to the other pane's list
 };
 
 enum class MoveRepair : uint8_t { None, GroupReferences };
 
 // What F8 does.
 enum class EraseRule : uint8_t {
-  NotErased,        // nothing is written, the panes are redrawn
-  Zero,             // the record becomes zero bytes
-  ZeroWithLists,    // and the area's file list files are deleted
-  MarkDeleted,      // the deleted bit is set, every other byte kept
-  ZeroOrCutLast,    // zero bytes; the file's last record is cut off instead
+  NotErased,      // nothing is written, the panes are redrawn
+  Zero,           // the record becomes zero bytes
+  ZeroWithLists,  // and the area's file list files are deleted
+  MarkDeleted,    // the deleted bit is set, every other byte kept
+  ZeroOrCutLast,  // zero bytes; the file's last record is cut off instead
 };
 
 // Every fixed fact of a pane kind, in one table.
@@ -68,9 +68,9 @@ struct KindFacts {
   uint32_t recordSize;
   const char* descriptionFile;  // of the record editor; "" when it does nothing
   HelpPageId help;
-  RecordFile file;              // what copy, move and erase work on
+  RecordFile file;  // what copy, move and erase work on
   CopyRule copy;
-  const char* copyFrom;         // copy's progress line, or nullptr for none
+  const char* copyFrom;  // copy's progress line, or nullptr for none
   const char* copyTo;
   MoveRule move;
   MoveRepair repair;

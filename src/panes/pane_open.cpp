@@ -24,19 +24,25 @@ using KindSet = std::bitset<256>;
 
 bool HasData(uint8_t kind) {
   switch (kind) {
-    case FileGroups: case FileAreas: case FilePaths: case FileList:
-    case MessageGroups: case MessageAreas: case MessageList:
-    case Users: case Protocols: case AddOnAppl: case AddOnOne: case AddOnKick:
-    case Limits: case Callers:
-      return true;
-    default:
-      return false;
+    case FileGroups:
+    case FileAreas:
+    case FilePaths:
+    case FileList:
+    case MessageGroups:
+    case MessageAreas:
+    case MessageList:
+    case Users:
+    case Protocols:
+    case AddOnAppl:
+    case AddOnOne:
+    case AddOnKick:
+    case Limits:
+    case Callers: return true;
+    default: return false;
   }
 }
 
-uint16_t OpenedAreaNumber(const Pane& pane) {
-  return uint16_t(pane.savedTopIndex + pane.savedCursorLine + 1);
-}
+uint16_t OpenedAreaNumber(const Pane& pane) { return uint16_t(pane.savedTopIndex + pane.savedCursorLine + 1); }
 
 void Release(std::vector<uint8_t>& buffer) { std::vector<uint8_t>().swap(buffer); }
 
@@ -52,8 +58,7 @@ void WriteLabel(uint8_t x, uint8_t y, const ShortString& text, uint8_t color) {
 int OpenPaneFile(DosFile& f, const ShortString& name, uint32_t recordSize) {
   bool locked = false;
   int err = OpenFile(f, name, OpenMode::ReadWriteDenyNone, recordSize, &locked);
-  if (err == DosErr::AccessDenied && !locked)
-    err = OpenFile(f, name, OpenMode::ReadDenyNone, recordSize);
+  if (err == DosErr::AccessDenied && !locked) err = OpenFile(f, name, OpenMode::ReadDenyNone, recordSize);
   return err;
 }
 
@@ -98,8 +103,7 @@ bool OpenKindFiles(Pane& pane, uint8_t kind) {
         case Callers: name = PloverPresent ? "LASTCALL.PV" : "TODAY.BBS"; break;
         default: break;
       }
-      ShortString file = kind == MessageList ? MessageHeaderFileName(OpenedAreaNumber(pane), 1)
-                                             : SystemPath + name;
+      ShortString file = kind == MessageList ? MessageHeaderFileName(OpenedAreaNumber(pane), 1) : SystemPath + name;
       mainError = OpenPaneFile(pane.mainFile, file, KindRecordSize(kind));
       break;
     }
@@ -110,22 +114,12 @@ bool OpenKindFiles(Pane& pane, uint8_t kind) {
   pane.topIndex = 0;
   switch (kind) {
     case FileAreas:
-    case FilePaths:
-      pane.lastIndex = uint16_t(FileAreaCount() - 1);
-      break;
-    case MessageAreas:
-      pane.lastIndex = uint16_t(MessageAreaCount() - 1);
-      break;
-    case Protocols:
-      pane.lastIndex = 59;
-      break;
+    case FilePaths: pane.lastIndex = uint16_t(FileAreaCount() - 1); break;
+    case MessageAreas: pane.lastIndex = uint16_t(MessageAreaCount() - 1); break;
+    case Protocols: pane.lastIndex = 59; break;
     case FileList:
-    case MessageList:
-      pane.lastIndex = records == 0 ? 0 : uint16_t(records - 1);
-      break;
-    default:
-      pane.lastIndex = uint16_t(records - 1);
-      break;
+    case MessageList: pane.lastIndex = records == 0 ? 0 : uint16_t(records - 1); break;
+    default: pane.lastIndex = uint16_t(records - 1); break;
   }
   if (kind == FileAreas || kind == FilePaths || kind == MessageAreas) {
     pane.cursorLine = pane.savedCursorLine;
@@ -139,7 +133,9 @@ enum class Labels { None, AreaName, FileList };
 
 Labels LabelsOf(uint8_t kind) {
   switch (kind) {
-    case FileAreas: case FilePaths: case MessageAreas: return Labels::AreaName;
+    case FileAreas:
+    case FilePaths:
+    case MessageAreas: return Labels::AreaName;
     case FileList: return Labels::FileList;
     default: return Labels::None;
   }
@@ -185,15 +181,14 @@ void ShowKindWithoutData(Pane& pane, uint8_t kind) {
 uint8_t ReturnKind(uint8_t previous, uint8_t failed, const KindSet& tried) {
   std::vector<uint8_t> candidates{previous};
   switch (failed) {
-    case FileGroups: case FileAreas: case FilePaths: case FileList:
-      candidates.insert(candidates.end(), {FileGroups, FileAreas});
-      break;
-    case MessageGroups: case MessageAreas: case MessageList:
-      candidates.push_back(MessageGroups);
-      break;
-    default:
-      candidates.push_back(Protocols);
-      break;
+    case FileGroups:
+    case FileAreas:
+    case FilePaths:
+    case FileList: candidates.insert(candidates.end(), {FileGroups, FileAreas}); break;
+    case MessageGroups:
+    case MessageAreas:
+    case MessageList: candidates.push_back(MessageGroups); break;
+    default: candidates.push_back(Protocols); break;
   }
   for (uint8_t c : candidates) {
     uint8_t effective = (c == FileGroups && !EzyGammaPresent) ? uint8_t(FileAreas) : c;
@@ -286,10 +281,15 @@ void OpenPane(Pane& pane, uint8_t kind) {
 void ClosePane(Pane& pane) {
   ClearStatusArea();
   switch (pane.kind) {
-    case FileGroups: case MessageGroups: case MessageList: case Protocols:
-    case AddOnAppl: case AddOnOne: case AddOnKick: case Limits: case Callers:
-      CloseFile(pane.mainFile);
-      break;
+    case FileGroups:
+    case MessageGroups:
+    case MessageList:
+    case Protocols:
+    case AddOnAppl:
+    case AddOnOne:
+    case AddOnKick:
+    case Limits:
+    case Callers: CloseFile(pane.mainFile); break;
     case FileAreas:
     case FilePaths:
       CloseFile(pane.mainFile);
@@ -318,8 +318,7 @@ void ClosePane(Pane& pane) {
       CloseFile(pane.mainFile);
       CloseFile(pane.sideFile);
       break;
-    default:
-      break;
+    default: break;
   }
   BlankPaneTitle(pane);
 }

@@ -16,10 +16,13 @@ std::string Repeat(uint8_t scan, int times) {
 
 }  // namespace
 
-std::string LineSteps(int from, int to) { return to >= from ? Repeat(Scan::Down, to - from) : Repeat(Scan::Up, from - to); }
+std::string LineSteps(int from, int to) {
+  return to >= from ? Repeat(Scan::Down, to - from) : Repeat(Scan::Up, from - to);
+}
 
 std::optional<std::string> ListKeys(const MouseList& list, const MouseEvent& event) {
-  if (event.x < list.x1 || event.x > list.x2 || event.y < list.y1 || event.y >= list.y1 + list.lines) return std::nullopt;
+  if (event.x < list.x1 || event.x > list.x2 || event.y < list.y1 || event.y >= list.y1 + list.lines)
+    return std::nullopt;
   const int line = event.y - list.y1;
   switch (event.kind) {
     case MouseKind::WheelUp:

@@ -9,11 +9,11 @@
 #include "terminal/mouse_event.h"
 
 struct MouseList {
-  uint8_t x1 = 1, x2 = 1;  // its columns
-  uint8_t y1 = 1;          // the row of its first line
-  int lines = 0;           // rows it takes; the wheel turns over all of them
-  int entries = 0;         // lines that hold an entry, from the first
-  int cursor = 0;          // the line the cursor is on
+  uint8_t x1 = 1, x2 = 1;            // its columns
+  uint8_t y1 = 1;                    // the row of its first line
+  int lines = 0;                     // rows it takes; the wheel turns over all of them
+  int entries = 0;                   // lines that hold an entry, from the first
+  int cursor = 0;                    // the line the cursor is on
   bool clickOnCursorEnters = false;  // a click on the highlighted line is Enter (the main menu)
   bool wheel = true;
 };

@@ -7,9 +7,7 @@
 
 void SetCursorVisible(bool on) { HideCursor(!on); }
 
-void ShowScreenImage(const ScreenImage& image) {
-  std::memcpy(VideoMemory, image.data(), VideoBytes);
-}
+void ShowScreenImage(const ScreenImage& image) { std::memcpy(VideoMemory, image.data(), VideoBytes); }
 
 ScreenImage SaveScreenImage() {
   ScreenImage image;

@@ -18,4 +18,3 @@ void ClearStatusArea();
 void SetWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 // Writes s at (x, y) of the window in the current attribute, every byte as its glyph.
 void WriteAt(uint8_t x, uint8_t y, const ShortString& s);
-

@@ -63,14 +63,22 @@ bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::st
         wrong = a == "--wait" ? "--wait " + value : a;
         return false;
       }
-    } else if (a == "--json") line.json = true;
-    else if (a == "--mark-offline") line.fixes.push_back(CheckFix::MarkOffline);
-    else if (a == "--clear-offline") line.fixes.push_back(CheckFix::ClearOffline);
-    else if (a == "--fix-sizes") line.fixes.push_back(CheckFix::SetSizes);
-    else if (a == "--adopt") line.fixes.push_back(CheckFix::Adopt);
-    else if (a == "--remove-missing") line.fixes.push_back(CheckFix::RemoveMissing);
-    else if (a == "--read-only") continue;
-    else if (IsNodeArgument(a)) line.passOn.push_back(a);
+    } else if (a == "--json")
+      line.json = true;
+    else if (a == "--mark-offline")
+      line.fixes.push_back(CheckFix::MarkOffline);
+    else if (a == "--clear-offline")
+      line.fixes.push_back(CheckFix::ClearOffline);
+    else if (a == "--fix-sizes")
+      line.fixes.push_back(CheckFix::SetSizes);
+    else if (a == "--adopt")
+      line.fixes.push_back(CheckFix::Adopt);
+    else if (a == "--remove-missing")
+      line.fixes.push_back(CheckFix::RemoveMissing);
+    else if (a == "--read-only")
+      continue;
+    else if (IsNodeArgument(a))
+      line.passOn.push_back(a);
     else {
       wrong = a;
       return false;
@@ -124,8 +132,10 @@ bool MakeFixes(CheckReport& report, const std::vector<CheckFix>& fixes, double w
     }
     EndOperation();
   } catch (const OperationRefused& e) {
-    if (AbortOperation()) Complain(err, std::string("nothing changed: ") + e.what());
-    else Complain(err, e.what() + std::string("; ") + RollBackUnfinished);
+    if (AbortOperation())
+      Complain(err, std::string("nothing changed: ") + e.what());
+    else
+      Complain(err, e.what() + std::string("; ") + RollBackUnfinished);
     return false;
   } catch (const RunTimeError& e) {
     AbandonOperation();

@@ -101,16 +101,18 @@ bool CommandOutput::Finish() {
   Write();
   if (failed_) return false;
   errno = 0;
-  if (std::fflush(out_) != 0) Fail(errno);
-  else if (std::ferror(out_)) Fail(0);  // a write before this writer's
+  if (std::fflush(out_) != 0)
+    Fail(errno);
+  else if (std::ferror(out_))
+    Fail(0);  // a write before this writer's
   return !failed_;
 }
 
 void CommandOutput::Fail(int error) {
   failed_ = true;
   if (error == EPIPE) return;  // the reader has all it wanted
-  Complain(err_, command_, std::string("writing to standard output: ") +
-                               (error ? std::strerror(error) : "a write failed"));
+  Complain(err_, command_,
+           std::string("writing to standard output: ") + (error ? std::strerror(error) : "a write failed"));
 }
 
 int PrintText(std::FILE* out, std::FILE* err, const char* command, std::string_view text) {

@@ -44,8 +44,7 @@ void ReadRecordFile(const ShortString& name, uint8_t* record, uint32_t size) {
     bool locked = false;
     int err = OpenFile(f, name, OpenMode::ReadDenyNone, size, &locked);
     if (err == 0) break;
-    if (!locked)
-      ThrowRunTimeError(err, "opening", name);
+    if (!locked) ThrowRunTimeError(err, "opening", name);
     if (!toldLocked) {
       const std::string waiting = "Waiting: " + name + " is locked by another program";
       if (LockedFileNotice) {

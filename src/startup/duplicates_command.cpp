@@ -34,10 +34,14 @@ int RunDuplicatesCommand(const std::vector<std::string>& args, std::FILE* out, s
   std::vector<std::string> passOn;
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") return PrintText(out, err, "duplicates", DuplicatesUsage);
-    if (a == "--json") json = true;
-    else if (a == "--content") content = true;
-    else if (a == "--read-only") continue;  // nothing is written anyway
-    else if (IsNodeArgument(a)) passOn.push_back(a);
+    if (a == "--json")
+      json = true;
+    else if (a == "--content")
+      content = true;
+    else if (a == "--read-only")
+      continue;  // nothing is written anyway
+    else if (IsNodeArgument(a))
+      passOn.push_back(a);
     else {
       Complain(err, "duplicates", "unknown argument " + a + " (vardo duplicates --help)");
       return 2;

@@ -103,7 +103,9 @@ size_t LineEndOrCode(std::string_view s, size_t from) {
 // A byte that is not its own glyph (a control byte, DEL, code page 437's
 // upper half), or in HTML one of the five with a meaning there.
 size_t NotPlain(std::string_view s, size_t from, bool html, bool slack) {
-  if (!html) return FirstHit(s, from, [](Bytes16 v) { return Bytes16((v < 0x20) | (v >= 0x7F)); }, slack);
+  if (!html)
+    return FirstHit(
+        s, from, [](Bytes16 v) { return Bytes16((v < 0x20) | (v >= 0x7F)); }, slack);
   return FirstHit(
       s, from,
       [](Bytes16 v) {
@@ -184,9 +186,12 @@ bool FileListWriter::QuickLine(std::string_view text, size_t at, size_t& stop) {
       }
       bars = false;  // a bar that starts no code stays, and so do the bars after it
     }
-    if (c == '|' || (!html_ && c >= 0x20 && c < 0x7F)) out_ += char(c);
-    else if (html_) out_ += html[c];
-    else AppendGlyphs(out_, text.substr(k, 1));
+    if (c == '|' || (!html_ && c >= 0x20 && c < 0x7F))
+      out_ += char(c);
+    else if (html_)
+      out_ += html[c];
+    else
+      AppendGlyphs(out_, text.substr(k, 1));
   }
 }
 
@@ -245,8 +250,10 @@ void FileListWriter::Text(std::string_view cp437, bool slack) {
     const size_t special = NotPlain(cp437, at, html_, slack);
     out_.append(cp437.data() + at, special - at);
     if (special == cp437.size()) break;
-    if (html_) out_ += html[uint8_t(cp437[special])];
-    else AppendGlyphs(out_, cp437.substr(special, 1));
+    if (html_)
+      out_ += html[uint8_t(cp437[special])];
+    else
+      AppendGlyphs(out_, cp437.substr(special, 1));
     at = special + 1;
   }
 }
@@ -281,9 +288,12 @@ void FileListWriter::DescriptionLines(std::string_view description, bool offline
   DescriptionText(
       description,
       [&] {
-        if (first) out_ += offline || !html_ ? " " : "";
-        else if (html_) out_ += "<br>";
-        else out_.append(DescriptionColumn, ' ');
+        if (first)
+          out_ += offline || !html_ ? " " : "";
+        else if (html_)
+          out_ += "<br>";
+        else
+          out_.append(DescriptionColumn, ' ');
       },
       [&] {
         if (!html_) out_ += '\n';

@@ -14,8 +14,8 @@ struct FoundFileFields {
   uint16_t area = 0;
   std::string_view areaName, file, path;  // BBS bytes (CP437)
   int64_t size = 0;
-  uint16_t date = 0xFFFF;                 // packed; 0xFFFF: none
-  uint32_t group = 0;                     // duplicates: from 1; 0 for a find
+  uint16_t date = 0xFFFF;  // packed; 0xFFFF: none
+  uint32_t group = 0;      // duplicates: from 1; 0 for a find
 };
 
 // "YYYY-MM-DD" of a packed date; empty for 0xFFFF, which holds no date.

@@ -168,8 +168,8 @@ int RunListCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
     const uint64_t count = std::min<uint64_t>(FileSizeRecords(areas), 65535);
     if (onlyArea > 0 && uint64_t(onlyArea) > count) {
       CloseFile(areas);
-      Complain(err, "there is no area " + std::to_string(onlyArea) + " (the file base has " + std::to_string(count) +
-                        ")");
+      Complain(err,
+               "there is no area " + std::to_string(onlyArea) + " (the file base has " + std::to_string(count) + ")");
       return 2;
     }
     writer.Begin();

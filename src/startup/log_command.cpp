@@ -61,9 +61,12 @@ int RunLogCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
   std::vector<std::string> passOn;
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") return PrintText(out, err, "log", LogUsage);
-    if (a == "--json") json = true;
-    else if (a == "--read-only") continue;  // nothing is written anyway
-    else if (IsNodeArgument(a)) passOn.push_back(a);
+    if (a == "--json")
+      json = true;
+    else if (a == "--read-only")
+      continue;  // nothing is written anyway
+    else if (IsNodeArgument(a))
+      passOn.push_back(a);
     else {
       Complain(err, "log", "unknown argument " + a + " (vardo log --help)");
       return 2;

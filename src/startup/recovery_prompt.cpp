@@ -75,8 +75,10 @@ void OfferRecovery() {
     const uint8_t key = ReadOneOf(ReadOnlyMode ? "\x1B" : "\x1BuU");
     bool goOn = true;
     if (key == 0x1B) {
-      if (ReadOnlyMode) goOn = false;
-      else DismissInterrupted(op.sequence);
+      if (ReadOnlyMode)
+        goOn = false;
+      else
+        DismissInterrupted(op.sequence);
     } else {
       try {
         SetInstallationLockWait(StatusAreaLockWait);

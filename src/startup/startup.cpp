@@ -21,7 +21,6 @@
 
 const char* const ClosingLine = "VARDO extended.version v0.07 - the file base stays in order. Goodbye.";
 
-
 void DetectEnvironment(const std::string& programPath) {
   PloverPresent = false;
   EzyGammaPresent = false;
@@ -109,10 +108,8 @@ void MainMenu() {
         ShowStatusLines();
         break;
       case 27:
-      case 68:
-        return;
-      default:
-        break;
+      case 68: return;
+      default: break;
     }
   }
 }

@@ -8,8 +8,7 @@
 #include "dos/text_helpers.h"
 #include "startup/startup.h"
 
-const char* const MainMenuItems[4] = {"  FILE-MANAGER", "MESSAGE-MANAGER", " PROT/USER/APPL",
-                                      "  FIXING-TOOLS"};
+const char* const MainMenuItems[4] = {"  FILE-MANAGER", "MESSAGE-MANAGER", " PROT/USER/APPL", "  FIXING-TOOLS"};
 
 namespace {
 
@@ -40,8 +39,12 @@ ScreenImage BuildTitleScreen() {
 
   // Title line.
   p.Run(1, 80, 1, ' ', 0x70);
-  p.Text(3, 1, {{"VARDO", 0x74}, {"  \xFA  ", 0x78}, {"file & message base manager for Ezycom BBS", 0x70},
-                {"  \xFA  ", 0x78}, {"Linux edition", 0x71}});
+  p.Text(3, 1,
+         {{"VARDO", 0x74},
+          {"  \xFA  ", 0x78},
+          {"file & message base manager for Ezycom BBS", 0x70},
+          {"  \xFA  ", 0x78},
+          {"Linux edition", 0x71}});
 
   // Menu box with the status area.
   p.Cell(2, 3, 0xDA, Frame);

@@ -69,9 +69,12 @@ int RunUndoCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
         Complain(err, "--wait needs seconds, not \"" + value + "\" (vardo undo --help)");
         return 2;
       }
-    } else if (a == "--yes" || a == "-y") yes = true;
-    else if (a == "--read-only") continue;  // read by main, as VARDO_READ_ONLY
-    else if (IsNodeArgument(a)) passOn.push_back(a);
+    } else if (a == "--yes" || a == "-y")
+      yes = true;
+    else if (a == "--read-only")
+      continue;  // read by main, as VARDO_READ_ONLY
+    else if (IsNodeArgument(a))
+      passOn.push_back(a);
     else {
       Complain(err, "unknown argument " + a + " (vardo undo --help)");
       return 2;

@@ -173,8 +173,10 @@ class SizeForCurses {
     s.value = v ? v : "";
   }
   static void Put(const char* name, const Saved& s) {
-    if (s.had) setenv(name, s.value.c_str(), 1);
-    else unsetenv(name);
+    if (s.had)
+      setenv(name, s.value.c_str(), 1);
+    else
+      unsetenv(name);
   }
   bool set_ = false;
   Saved lines_, columns_;

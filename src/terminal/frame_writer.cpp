@@ -67,8 +67,7 @@ void FrameWriter::Use(const Pen& want) {
     pen_ = Pen{};
     penKnown_ = true;
     // Most terminals' sgr0 ends the line-drawing set too; where it says so.
-    if (lineDrawingUsed_)
-      charset_ = caps_.resetAttributes.find(caps_.exitLineDrawing) != std::string::npos ? 0 : -1;
+    if (lineDrawingUsed_) charset_ = caps_.resetAttributes.find(caps_.exitLineDrawing) != std::string::npos ? 0 : -1;
   }
   if (want.bold && !pen_.bold) out_ += caps_.bold;
   if (want.blink && !pen_.blink) out_ += caps_.blink;
@@ -186,8 +185,8 @@ void FrameWriter::Render(const uint8_t* video, int curX, int curY, bool cursorVi
     row_ = col_ = -1;
   }
   // The terminal's own last cell, where a glyph would scroll the screen.
-  const bool lastCellScrolls = caps_.autoMargin && !caps_.eatNewlineGlitch && termRows == ScreenRows &&
-                               termCols == ScreenCols;
+  const bool lastCellScrolls =
+      caps_.autoMargin && !caps_.eatNewlineGlitch && termRows == ScreenRows && termCols == ScreenCols;
   for (int y = 0; y < ScreenRows; ++y) {
     const uint8_t* row = video + y * ScreenCols * 2;
     const uint8_t* old = shown_.data() + y * ScreenCols * 2;

@@ -27,11 +27,11 @@ struct TerminalCapabilities {
   std::string resetAttributes;    // sgr0
   std::string originalPair;       // op
   std::string bold, blink, reverse;
-  std::string clearScreen;                    // clear
-  std::string cursorInvisible, cursorNormal;  // civis, cnorm
-  std::string lineDrawing;                     // acsc
+  std::string clearScreen;                        // clear
+  std::string cursorInvisible, cursorNormal;      // civis, cnorm
+  std::string lineDrawing;                        // acsc
   std::string enterLineDrawing, exitLineDrawing;  // smacs, rmacs
-  std::string autoMarginOff, autoMarginOn;    // rmam, smam
+  std::string autoMarginOff, autoMarginOn;        // rmam, smam
   // Inserting one character: smir/rmir around it, or ich1 or ich(1) before it.
   std::string enterInsert, exitInsert, insertOne;
   // cup for a 0-based row and column; setaf/setab for an ANSI colour number.
@@ -50,8 +50,7 @@ class FrameWriter {
   // are the terminal's size (at least 25 x 80). A hidden cursor that the
   // terminal cannot hide waits in the screen's last cell, not wherever the
   // last change ended. Valid until the next call.
-  const std::string& Frame(const uint8_t* video, int curX, int curY, bool cursorVisible, int termRows,
-                           int termCols);
+  const std::string& Frame(const uint8_t* video, int curX, int curY, bool cursorVisible, int termRows, int termCols);
   // What puts the terminal's attributes and cursor back to their defaults,
   // before someone else writes to it; the next frame is then a full one.
   std::string Release();
@@ -88,7 +87,7 @@ class FrameWriter {
   Pen pen_;
   bool penKnown_ = false;
   bool full_ = true;
-  int cursorShown_ = -1;        // what the terminal was last told: 0 hidden, 1 shown, -1 not told
-  int row_ = -1, col_ = -1;     // where the terminal's cursor is; -1 not known
-  int charset_ = -1;            // 1 line drawing, 0 the normal set, -1 not known
+  int cursorShown_ = -1;     // what the terminal was last told: 0 hidden, 1 shown, -1 not told
+  int row_ = -1, col_ = -1;  // where the terminal's cursor is; -1 not known
+  int charset_ = -1;         // 1 line drawing, 0 the normal set, -1 not known
 };

@@ -45,7 +45,30 @@ Mods ModsFromParam(int m) {
   return r;
 }
 
-enum class Key { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12 };
+enum class Key {
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12
+};
 
 Key FKey(int n) { return Key(int(Key::F1) + n - 1); }
 
@@ -113,10 +136,12 @@ struct TildeKey {
 
 std::optional<TildeKey> TildeKeyFor(int n, TerminalFamily family) {
   switch (n) {
-    case 1: case 7: return TildeKey{Key::Home, false};
+    case 1:
+    case 7: return TildeKey{Key::Home, false};
     case 2: return TildeKey{Key::Ins, false};
     case 3: return TildeKey{Key::Del, false};
-    case 4: case 8: return TildeKey{Key::End, false};
+    case 4:
+    case 8: return TildeKey{Key::End, false};
     case 5: return TildeKey{Key::PgUp, false};
     case 6: return TildeKey{Key::PgDn, false};
     default: break;
@@ -180,7 +205,8 @@ void EmitOtherKey(int code, Mods m, std::string& out) {
       return;
     case 13: out += '\r'; return;
     case 27: out += '\x1b'; return;
-    case 8: case 127:
+    case 8:
+    case 127:
       if (m.alt) return Ext(out, 14);
       out += '\b';
       return;
@@ -562,7 +588,8 @@ void KeyDecoder::Process(bool flush, std::string& out) {
       continue;
     }
     switch (b) {
-      case 0x7F: case 0x08: out += '\b'; break;
+      case 0x7F:
+      case 0x08: out += '\b'; break;
       case '\r':
         out += '\r';
         if (i + 1 < s.size() && s[i + 1] == '\n')

@@ -20,12 +20,12 @@ TerminalFamily FamilyForTerm(const char* term);
 // PC scan codes of the extended keys.
 namespace Scan {
 constexpr uint8_t ShiftTab = 15;
-constexpr uint8_t F1 = 59;        // F1..F10 = 59..68
-constexpr uint8_t ShiftF1 = 84;   // ..93
-constexpr uint8_t CtrlF1 = 94;    // ..103
-constexpr uint8_t AltF1 = 104;    // ..113
-constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
-                  Ins = 82, Del = 83;
+constexpr uint8_t F1 = 59;       // F1..F10 = 59..68
+constexpr uint8_t ShiftF1 = 84;  // ..93
+constexpr uint8_t CtrlF1 = 94;   // ..103
+constexpr uint8_t AltF1 = 104;   // ..113
+constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82,
+                  Del = 83;
 constexpr uint8_t F11 = 133, F12 = 134;
 }  // namespace Scan
 
@@ -88,12 +88,12 @@ class KeyDecoder {
 
   TerminalFamily family_;
   int escDelayMs_;
-  std::string pending_;     // bytes not yet decoded: an unfinished sequence or character
+  std::string pending_;  // bytes not yet decoded: an unfinished sequence or character
   int64_t lastFeedMs_ = 0;
   bool crEndedRead_ = false;  // the last byte decoded was a CR at the end of the pending bytes
   bool inRunaway_ = false;    // inside a sequence too long to be a key, swallowing its rest
   PasteState paste_ = PasteState::None;
-  std::string pasteRaw_;    // UTF-8 of the paste in progress
+  std::string pasteRaw_;         // UTF-8 of the paste in progress
   std::deque<Paste> pasteDone_;  // finished pastes, oldest first
   std::deque<Mouse> mouseDone_;  // mouse events not yet taken, oldest first
   // The start of a mouse report that its deadline cut off (or a lone Esc

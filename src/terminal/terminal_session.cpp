@@ -53,7 +53,8 @@ volatile sig_atomic_t RestoreSeqIndex = 0;
 struct Session {
   bool active = false;
   int inFd = -1, outFd = -1;
-  struct termios saved {}, raw {};
+  struct termios saved {
+  }, raw{};
   int wake[2] = {-1, -1};   // self-pipe: signal handlers wake the input wait
   int relay[2] = {-1, -1};  // curses writes here; we pass it on and count it
   FILE* cursesOut = nullptr;
@@ -66,7 +67,7 @@ struct Session {
   int curX = 1, curY = 1;
   bool cursorVisible = true;
   bool haveFrame = false;
-  struct sigaction oldActions[64] {};
+  struct sigaction oldActions[64]{};
   // Terminals without an alternate screen (the Linux console) keep the
   // program's last screen; this clears it on the way out, as the program did.
   std::string clearOnExit;
@@ -139,7 +140,9 @@ void WriteTty(const char* p, size_t n) {
     if (w < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        struct pollfd pf {S.outFd, POLLOUT, 0};
+        struct pollfd pf {
+          S.outFd, POLLOUT, 0
+        };
         poll(&pf, 1, 100);
         continue;
       }
@@ -415,7 +418,8 @@ bool StartTerminalSessionOn(int inFd, int outFd, std::string* error) {
   S.raw.c_cflag |= CS8;
   S.raw.c_cc[VMIN] = 1;
   S.raw.c_cc[VTIME] = 0;
-  if (tcsetattr(inFd, TCSADRAIN, &S.raw) != 0) return Fail(error, std::string("cannot set the terminal's mode: ") + std::strerror(errno));
+  if (tcsetattr(inFd, TCSADRAIN, &S.raw) != 0)
+    return Fail(error, std::string("cannot set the terminal's mode: ") + std::strerror(errno));
 
   S.cursesOut = fdopen(S.relay[1], "w");
   S.cursesIn = std::fopen("/dev/null", "r");
@@ -450,7 +454,6 @@ void EndTerminalSession() {
   Teardown();
 }
 
-
 bool TerminalSessionActive() { return S.active; }
 
 size_t TerminalBytesWritten() { return S.bytes; }
@@ -458,4 +461,3 @@ size_t TerminalBytesWritten() { return S.bytes; }
 void ForceFullRepaint() { CursesForceFull(); }
 
 bool TerminalHangupPending() { return S.active && (GotHup || S.inputEnded); }
-

@@ -113,14 +113,9 @@ void WriteChar(uint8_t ch) {
     case 8:
       if (Crt.curX > Crt.winX1) --Crt.curX;
       return;
-    case 10:
-      LineFeed();
-      return;
-    case 13:
-      Crt.curX = Crt.winX1;
-      return;
-    default:
-      break;
+    case 10: LineFeed(); return;
+    case 13: Crt.curX = Crt.winX1; return;
+    default: break;
   }
   PutGlyph(ch);
 }

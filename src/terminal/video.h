@@ -35,7 +35,7 @@ void GotoXY(uint8_t x, uint8_t y);
 uint8_t WhereX();
 uint8_t WhereY();
 void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);  // ignored when invalid
-void ClrScr();                   // the window, in the current attribute; cursor to (1,1)
+void ClrScr();                                                // the window, in the current attribute; cursor to (1,1)
 void ClrEol();
 // Writes bytes at the cursor; CR, LF, BS and BEL act as in the CRT unit,
 // every other byte is a character cell. Wraps at the window's right edge
@@ -58,4 +58,4 @@ void HideCursor(bool hidden);
 // wrapping and scrolling of Write: the scrolling output lines of texts from
 // the data files (file names, paths).
 void WriteGlyphs(const std::string& s);
-void ResetCrt();                 // whole window, attribute 7, cursor (1,1), memory blank
+void ResetCrt();  // whole window, attribute 7, cursor (1,1), memory blank

@@ -122,8 +122,10 @@ class Comparison {
         continue;
       }
       for (const std::vector<uint32_t>& whole : SplitByHash(head, UINT64_MAX, false)) {
-        if (whole.size() <= OpenLimit) SideBySide(whole, false, out);
-        else OneByOne(whole, out);
+        if (whole.size() <= OpenLimit)
+          SideBySide(whole, false, out);
+        else
+          OneByOne(whole, out);
       }
     }
   }
@@ -243,9 +245,12 @@ class Comparison {
         std::vector<std::vector<uint32_t>> pair;
         SideBySide({rest[0], rest[i]}, false, pair);
         if (stopped_) return;
-        if (!pair.empty()) same.push_back(rest[i]);
-        else if (!Readable(files_[rest[0]])) firstGone = true;
-        else other.push_back(rest[i]);
+        if (!pair.empty())
+          same.push_back(rest[i]);
+        else if (!Readable(files_[rest[0]]))
+          firstGone = true;
+        else
+          other.push_back(rest[i]);
       }
       if (firstGone) {
         // The first one can no longer be read: the others are held against each other.

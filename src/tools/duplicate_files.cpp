@@ -26,8 +26,7 @@ class NameVisitor : public ScanVisitor {
 // The files on disk and the directory each lies in.
 class DiskFileVisitor : public ScanVisitor {
  public:
-  DiskFileVisitor(ContentDuplicates& o, std::vector<uint32_t>& d, std::vector<FileIdentity>& i,
-                  const ScanProgress& p)
+  DiskFileVisitor(ContentDuplicates& o, std::vector<uint32_t>& d, std::vector<FileIdentity>& i, const ScanProgress& p)
       : out(o), directoryOf(d), identities(i), progress(p) {}
   bool Progress(ScanPhase phase, uint32_t area, uint32_t count) override {
     return !progress || progress(phase, area, count);

@@ -19,7 +19,7 @@ struct ContentDuplicates {
   std::vector<uint64_t> diskSizes;            // per file: its size on disk, the size compared
   std::vector<std::vector<uint32_t>> groups;  // indexes into files; in each, not all names alike
   ScanOutcome scan;
-  bool stopped = false;                       // the scan or the comparison was stopped
+  bool stopped = false;  // the scan or the comparison was stopped
 };
 
 // The scan's options for the files on disk: the directories read and each

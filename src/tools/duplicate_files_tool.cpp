@@ -44,7 +44,7 @@ struct Kind {
     uint32_t groupSize = 0;  // on a group's first line, else 0
     int64_t diskSize = -1;   // by content: the size compared on disk; -1: the listed size
   };
-  std::vector<Line> lines;     // the first MaxResultLines
+  std::vector<Line> lines;  // the first MaxResultLines
   uint64_t files = 0, groups = 0;
   bool computed = false, stopped = false;
 

@@ -217,8 +217,8 @@ FixOutcome AdoptExtraFiles(CheckReport& report) {
     const ShortString name = UpperCase(f.file);
     const int64_t found = fresh.listing.Find(name);
     uint64_t size = 0;
-    if (found < 0 || fresh.listing.Name(size_t(found)) != f.file || fresh.listing.Kind(size_t(found)) != ListedKind::File ||
-        !fresh.listing.RegularFileSize(size_t(found), size))
+    if (found < 0 || fresh.listing.Name(size_t(found)) != f.file ||
+        fresh.listing.Kind(size_t(found)) != ListedKind::File || !fresh.listing.RegularFileSize(size_t(found), size))
       continue;
     if (size > uint64_t(INT32_MAX)) {
       problems[i] = ExtraProblem::TooLarge;

@@ -15,9 +15,8 @@
 
 namespace {
 
-constexpr const char* Words[FindingKindCount] = {"MISSING", "SIZE", "FUTURE",  "NOPATH", "NODIR",     "TEXT",
-                                                 "AREAPATH", "GROUP", "EXTRA", "BACK",   "UNREADABLE",
-                                                 "DAMAGED"};
+constexpr const char* Words[FindingKindCount] = {"MISSING",  "SIZE",  "FUTURE", "NOPATH", "NODIR",      "TEXT",
+                                                 "AREAPATH", "GROUP", "EXTRA",  "BACK",   "UNREADABLE", "DAMAGED"};
 constexpr uint8_t OfflineBit = 0x04;
 constexpr uint16_t NoDate = 0xFFFF;
 
@@ -250,12 +249,12 @@ ShortString Detail(const Finding& f) {
         case ExtraProblem::TooLarge: return "TOO LARGE FOR A LIST";
       }
       return "";
-    case FindingKind::Size:
-      return "LISTED " + NumberText(int32_t(f.first)) + " ON DISK " + std::to_string(f.second);
+    case FindingKind::Size: return "LISTED " + NumberText(int32_t(f.first)) + " ON DISK " + std::to_string(f.second);
     case FindingKind::Future: {
       ShortString text;
       if (f.first != NoDate) text = "FILE DATE " + IsoDate(uint16_t(f.first));
-      if (f.second != NoDate) text += (text.empty() ? "" : ", ") + ShortString("ARRIVED ") + IsoDate(uint16_t(f.second));
+      if (f.second != NoDate)
+        text += (text.empty() ? "" : ", ") + ShortString("ARRIVED ") + IsoDate(uint16_t(f.second));
       return text;
     }
     case FindingKind::NoPath:
@@ -279,11 +278,13 @@ const char* FindingWord(FindingKind kind) { return Words[size_t(kind)]; }
 
 bool NamesEntry(FindingKind kind) {
   switch (kind) {
-    case FindingKind::Missing: case FindingKind::Size: case FindingKind::Future:
-    case FindingKind::NoPath: case FindingKind::Text: case FindingKind::Back:
-      return true;
-    default:
-      return false;
+    case FindingKind::Missing:
+    case FindingKind::Size:
+    case FindingKind::Future:
+    case FindingKind::NoPath:
+    case FindingKind::Text:
+    case FindingKind::Back: return true;
+    default: return false;
   }
 }
 
@@ -298,11 +299,15 @@ FindingFields FieldsOf(const CheckReport& report, const Finding& f) {
   if (f.area > 0 && f.area <= report.areaNames.size()) out.areaName = report.areaNames[f.area - 1];
   out.file = f.file;
   switch (f.kind) {
-    case FindingKind::Missing: case FindingKind::Size: case FindingKind::Back:
-    case FindingKind::NoDir: case FindingKind::Extra:
+    case FindingKind::Missing:
+    case FindingKind::Size:
+    case FindingKind::Back:
+    case FindingKind::NoDir:
+    case FindingKind::Extra:
       if (f.path > 0 && f.path <= report.pathTexts.size()) out.path = report.pathTexts[f.path - 1];
       break;
-    case FindingKind::Unreadable: case FindingKind::Damaged: out.path = f.where; break;
+    case FindingKind::Unreadable:
+    case FindingKind::Damaged: out.path = f.where; break;
     default: break;
   }
   out.detail = Detail(f);

@@ -40,10 +40,10 @@ const char* FindingWord(FindingKind kind);
 
 struct Finding {
   FindingKind kind = FindingKind::Missing;
-  uint16_t area = 0;       // 0 for the findings of a path alone
-  uint16_t path = 0;       // the path number concerned (the entry's, the area's or the directory's)
-  uint64_t record = 0;     // the entry's index in the area's file list
-  ShortString file;        // the entry's file name; the name on disk for Extra; the file for Unreadable and Damaged
+  uint16_t area = 0;    // 0 for the findings of a path alone
+  uint16_t path = 0;    // the path number concerned (the entry's, the area's or the directory's)
+  uint64_t record = 0;  // the entry's index in the area's file list
+  ShortString file;     // the entry's file name; the name on disk for Extra; the file for Unreadable and Damaged
   // Size: the listed and the found size. Text: the text's offset and
   // length and the text file's size. Future: the file date and the arrival
   // date (0xFFFF for one that is not in the future). NoPath, AreaPath,
@@ -51,7 +51,7 @@ struct Finding {
   // the bytes of the cut record (its index in `record`). Extra: the ExtraProblem.
   int64_t first = 0, second = 0, third = 0;
   PathProblem problem = PathProblem::None;  // NoPath, AreaPath; Group: Free or PastEnd
-  ShortString where;       // Unreadable, Damaged: the directory of the file
+  ShortString where;                        // Unreadable, Damaged: the directory of the file
 };
 
 // True for the kinds that name one entry of a file list (Enter shows it).

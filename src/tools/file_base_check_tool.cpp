@@ -65,8 +65,8 @@ class CheckList : public ResultListSource {
   explicit CheckList(CheckReport& r)
       : report(r),
         message{r.complete ? "CHECKED " + Counted(r.areaCount, "AREA", "AREAS")
-                           : "STOPPED: " + std::to_string(r.areasDone) + " OF " + Counted(r.areaCount, "AREA", "AREAS") +
-                                 " CHECKED"} {}
+                           : "STOPPED: " + std::to_string(r.areasDone) + " OF " +
+                                 Counted(r.areaCount, "AREA", "AREAS") + " CHECKED"} {}
 
   size_t Count() const override { return report.findings.size(); }
 
@@ -80,7 +80,8 @@ class CheckList : public ResultListSource {
   ShortString Line(size_t i) const override {
     const FindingFields f = FieldsOf(report, report.findings[i]);
     const ShortString area = f.area ? "#" + ZeroFillExact(f.area, 5) : ShortString(6, ' ');
-    return PadRight(f.kind, 10) + " " + area + " " + PadRight(f.file, 12) + " " + (f.detail.empty() ? f.path : f.detail);
+    return PadRight(f.kind, 10) + " " + area + " " + PadRight(f.file, 12) + " " +
+           (f.detail.empty() ? f.path : f.detail);
   }
 
   std::optional<ResultEntry> EntryOf(size_t i) const override {
@@ -143,8 +144,9 @@ std::vector<ShortString> CheckStatusRows(const std::vector<ShortString>& message
   std::vector<ShortString> rows, fixes;
   Pack(rows, message, ", ", ",");
   Pack(fixes,
-       {"O OFFLINE (" + std::to_string(missing) + " MISSING)", "R REMOVE", "B ONLINE (" + std::to_string(back) + " BACK)",
-        "S SIZES (" + std::to_string(sizes) + ")", "A ADOPT (" + std::to_string(extra) + " EXTRA)"},
+       {"O OFFLINE (" + std::to_string(missing) + " MISSING)", "R REMOVE",
+        "B ONLINE (" + std::to_string(back) + " BACK)", "S SIZES (" + std::to_string(sizes) + ")",
+        "A ADOPT (" + std::to_string(extra) + " EXTRA)"},
        "  ", "");
   // Where four rows are too few the keys give way first, then the message's
   // later rows: the counts of the fixes on offer matter most.

@@ -30,9 +30,7 @@ enum class Verdict : uint8_t { LeftAlone, AlreadySo, Changed, TooLarge };
 struct FieldRange {
   size_t at, length;
 };
-FieldRange RangeOf(CheckFix fix) {
-  return fix == CheckFix::SetSizes ? FieldRange{22, 4} : FieldRange{6, 1};
-}
+FieldRange RangeOf(CheckFix fix) { return fix == CheckFix::SetSizes ? FieldRange{22, 4} : FieldRange{6, 1}; }
 
 // The file as the disk has it now.
 struct OnDisk {

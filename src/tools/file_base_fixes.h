@@ -12,11 +12,11 @@
 #include "tools/file_base_check.h"
 
 enum class CheckFix : uint8_t {
-  MarkOffline,   // the MISSING entries get the offline bit
-  ClearOffline,  // the BACK entries lose it
-  SetSizes,      // the SIZE entries get the size on disk
-  Adopt,         // the EXTRA files become entries (file_adoption.h)
-  RemoveMissing, // the MISSING entries are taken out of their lists, as F8 does
+  MarkOffline,    // the MISSING entries get the offline bit
+  ClearOffline,   // the BACK entries lose it
+  SetSizes,       // the SIZE entries get the size on disk
+  Adopt,          // the EXTRA files become entries (file_adoption.h)
+  RemoveMissing,  // the MISSING entries are taken out of their lists, as F8 does
 };
 
 // The kind of finding a fix settles.

@@ -12,8 +12,7 @@ namespace {
 
 class FindVisitor : public ScanVisitor {
  public:
-  FindVisitor(const FindQuery& q, const std::function<void(const FoundFile&)>& f, const ScanProgress& p,
-              FindOutcome& o)
+  FindVisitor(const FindQuery& q, const std::function<void(const FoundFile&)>& f, const ScanProgress& p, FindOutcome& o)
       : query(q), found(f), progress(p), outcome(o) {}
 
   bool Progress(ScanPhase phase, uint32_t area, uint32_t count) override {
@@ -31,8 +30,7 @@ class FindVisitor : public ScanVisitor {
       if (!query.NameMatches(r)) continue;
       if (query.NeedsText()) {
         if (!textRead) ReadText(area.number);
-        if (!query.TextMatches(r, std::string_view(reinterpret_cast<const char*>(text.data()), text.size())))
-          continue;
+        if (!query.TextMatches(r, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()))) continue;
       }
       found(FoundFile::Of(r, area.number, uint32_t(e.index)));
       ++outcome.files;

@@ -63,9 +63,10 @@ class FoundList : public ResultListSource {
   void ShowStatus() const override {
     TextColor(7);
     if (!outcome.complete)
-      WriteAt(20, 4, Capped("STOPPED: " + std::to_string(outcome.areasDone) + " OF " +
-                                Counted(outcome.areaCount, "AREA", "AREAS") + " SEARCHED",
-                            StatusWidth));
+      WriteAt(20, 4,
+              Capped("STOPPED: " + std::to_string(outcome.areasDone) + " OF " +
+                         Counted(outcome.areaCount, "AREA", "AREAS") + " SEARCHED",
+                     StatusWidth));
     WriteAt(20, 6, "ENTER SHOW THE ENTRY   ESC BACK TO THE TOOLS");
   }
 
@@ -99,7 +100,8 @@ void FindFiles() {
   if (!query.words.Empty()) shown += (pattern.empty() ? "" : " ") + ShortString("\"") + TrimRight(words) + "\"";
   FoundList list(scan, shown);
   try {
-    list.Finish(RunFind(scan, query, [&](const FoundFile& f) { list.Add(f); }, ShowFindProgress));
+    list.Finish(RunFind(
+        scan, query, [&](const FoundFile& f) { list.Add(f); }, ShowFindProgress));
   } catch (const FileBaseUnavailable& e) {
     ShowStatusMessage(e.what());
     return;

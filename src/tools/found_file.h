@@ -13,13 +13,13 @@
 
 // Trivial, so that a block of a million is allocated without being cleared first.
 struct FoundFile {
-  uint32_t index;       // record in the area's header file, from 0
+  uint32_t index;  // record in the area's header file, from 0
   int32_t size;
   uint16_t area;        // the area's number (FILES.EZY record + 1)
   uint16_t pathNumber;  // FILEPATH.EZY record + 1, as the header holds it
   uint16_t date;        // packed, as the header holds it
   uint8_t nameLength;
-  char name[12];        // zero behind the name
+  char name[12];  // zero behind the name
 
   std::string_view Name() const { return {name, nameLength}; }
 

@@ -35,5 +35,6 @@ NamePattern::NamePattern(std::string_view pattern) {
 }
 
 bool NamePattern::Matches(const uint8_t* name, size_t length) const {
-  return wild_ ? WildcardMatch(upper_, std::string_view(reinterpret_cast<const char*>(name), length)) : Contains(name, length, upper_);
+  return wild_ ? WildcardMatch(upper_, std::string_view(reinterpret_cast<const char*>(name), length))
+               : Contains(name, length, upper_);
 }

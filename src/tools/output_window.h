@@ -45,5 +45,5 @@ class OutputReport {
   Pending pending_[Ring];  // their strings keep their room
   size_t first_ = 0;       // the oldest waiting line
   size_t count_ = 0;
-  size_t scrolls_ = 0;     // the window scrolls the waiting lines cause
+  size_t scrolls_ = 0;  // the window scrolls the waiting lines cause
 };

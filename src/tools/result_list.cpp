@@ -32,20 +32,28 @@ void Move(Place& p, uint8_t scanCode, size_t count) {
   const size_t last = LastOf(count);
   switch (scanCode) {
     case 72:  // Up
-      if (p.line > 0) --p.line;
-      else if (p.top > 0) --p.top;
+      if (p.line > 0)
+        --p.line;
+      else if (p.top > 0)
+        --p.top;
       break;
     case 80:  // Down
-      if (p.line < Rows - 1 && p.top + p.line < last) ++p.line;
-      else if (p.top + Rows - 1 < last) ++p.top;
+      if (p.line < Rows - 1 && p.top + p.line < last)
+        ++p.line;
+      else if (p.top + Rows - 1 < last)
+        ++p.top;
       break;
     case 73:  // PgUp
-      if (p.top > Rows - 1) p.top -= Rows;
-      else p = Place{};
+      if (p.top > Rows - 1)
+        p.top -= Rows;
+      else
+        p = Place{};
       break;
     case 81:  // PgDn
-      if (p.top + Rows - 1 < last) p.top = std::min(p.top + Rows, last - (Rows - 1));
-      else if (last > Rows - 1) p = Place{last - (Rows - 1), Rows - 1};
+      if (p.top + Rows - 1 < last)
+        p.top = std::min(p.top + Rows, last - (Rows - 1));
+      else if (last > Rows - 1)
+        p = Place{last - (Rows - 1), Rows - 1};
       break;
     case 71: p = Place{}; break;  // Home
     case 79:                      // End
@@ -59,8 +67,10 @@ void Move(Place& p, uint8_t scanCode, size_t count) {
 void Clamp(Place& p, size_t count) {
   const size_t last = LastOf(count);
   if (p.top + p.line <= last) return;
-  if (last < Rows) p = Place{0, last};
-  else p = Place{last - (Rows - 1), Rows - 1};
+  if (last < Rows)
+    p = Place{0, last};
+  else
+    p = Place{last - (Rows - 1), Rows - 1};
 }
 
 void DrawFrame(const ShortString& title) {

@@ -46,7 +46,8 @@ void RunEntry(uint8_t i) {
   const ToolsEntry& e = Entries[i];
   if (e.editKind != None) {
     left.kind = e.editKind;
-    RunJournaled(e.title, [] { RecordEditor(Panes[0]); }, JournalUse::Look);
+    RunJournaled(
+        e.title, [] { RecordEditor(Panes[0]); }, JournalUse::Look);
     TextColor(7);
     DrawPaneLines(left);
   } else if (e.run && e.title) {
@@ -102,8 +103,7 @@ void ToolsMenu() {
       case 59: ShowHelpPage(HelpPageId::Tools); break;
       case 13: RunEntry(left.cursorLine); break;
       case 27:
-      case 68:
-        return;
+      case 68: return;
       default: break;
     }
   }

@@ -31,8 +31,8 @@ constexpr size_t UploaderCapacity = 35;
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c; }
 
 // Renames in one area's header file, when the area has one.
-void RenameInArea(uint16_t area, const ShortString& from, const ShortString& to,
-                  std::vector<FileHeaderRecord>& block, MadeRevisionLines& lines) {
+void RenameInArea(uint16_t area, const ShortString& from, const ShortString& to, std::vector<FileHeaderRecord>& block,
+                  MadeRevisionLines& lines) {
   const ShortString name = FileListFileName(area, 1);
   DosFile headers;
   // Opening is the existence test: a file that is not there is skipped, one

@@ -52,8 +52,7 @@ PanesChanged EraseEntry(Pane& pane, Pane& other) {
   const uint32_t s = uint32_t(pane.topIndex) + pane.cursorLine;
   DosFile& file = KindRecordFile(pane);
   switch (k.erase) {
-    case EraseRule::NotErased:
-      break;
+    case EraseRule::NotErased: break;
     case EraseRule::Zero:
       ClearEntry(file, s);
       CursorDown(pane);
@@ -68,9 +67,7 @@ PanesChanged EraseEntry(Pane& pane, Pane& other) {
       MarkFileDeleted(file, s);
       CursorDown(pane);
       break;
-    case EraseRule::ZeroOrCutLast:
-      ZeroOrCutLast(pane, other, file, s);
-      break;
+    case EraseRule::ZeroOrCutLast: ZeroOrCutLast(pane, other, file, s); break;
   }
   return other.kind == pane.kind ? PanesChanged::Both : PanesChanged::Source;
 }

@@ -20,7 +20,7 @@ inline bool FileBetween(const std::string* earlier, const std::string* later, co
   const bool prefix = later->compare(0, actual->size(), *actual) == 0 && actual->size() <= later->size();
   if (prefix) {
     if (!earlier || later->compare(0, earlier->size(), *earlier) != 0) return true;  // written anew
-    return actual->size() >= earlier->size();                                     // appended to
+    return actual->size() >= earlier->size();                                        // appended to
   }
   if (!earlier || earlier->size() != later->size() || actual->size() != later->size()) return false;
   for (size_t i = 0; i < actual->size(); ++i)

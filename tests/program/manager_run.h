@@ -24,10 +24,9 @@
 
 namespace manager_run {
 
-inline const std::string Up("\0H", 2), Down("\0P", 2), PgUp("\0I", 2), PgDn("\0Q", 2), Home("\0G", 2),
-    End("\0O", 2), F1("\0;", 2), F2("\0<", 2), F5("\0?", 2), F6("\0@", 2), F8("\0B", 2), F10("\0D", 2),
-    ShiftF5("\0X", 2), ShiftF6("\0Y", 2), CtrlF5("\0b", 2), CtrlF6("\0c", 2), AltD("\0 ", 2), Tab = "\t",
-    Enter = "\r", Esc = "\x1B";
+inline const std::string Up("\0H", 2), Down("\0P", 2), PgUp("\0I", 2), PgDn("\0Q", 2), Home("\0G", 2), End("\0O", 2),
+    F1("\0;", 2), F2("\0<", 2), F5("\0?", 2), F6("\0@", 2), F8("\0B", 2), F10("\0D", 2), ShiftF5("\0X", 2),
+    ShiftF6("\0Y", 2), CtrlF5("\0b", 2), CtrlF6("\0c", 2), AltD("\0 ", 2), Tab = "\t", Enter = "\r", Esc = "\x1B";
 
 inline const char* const FileNotFound = "FILE NOT FOUND - RETURNING TO LAST WINDOW-TYPE";
 inline const char* const FileEmpty = "FILE IS EMPTY (FILESIZE=0) - RETURNING TO LAST WINDOW-TYPE";

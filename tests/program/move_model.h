@@ -128,8 +128,8 @@ inline Steps FileMoveSteps(int a, int j, int b) {
   return {
       [=](FileSnapshot& e) {
         const std::string h = header(e);
-        const uint32_t offset = uint32_t(uint8_t(h[0]) | (uint8_t(h[1]) << 8) | (uint8_t(h[2]) << 16) |
-                                         (uint32_t(uint8_t(h[3])) << 24));
+        const uint32_t offset =
+            uint32_t(uint8_t(h[0]) | (uint8_t(h[1]) << 8) | (uint8_t(h[2]) << 16) | (uint32_t(uint8_t(h[3])) << 24));
         const uint16_t length = WordAt(h, 4);
         std::string text = e[TextFileOf(a)].substr(offset, length);
         text.resize(length, '\0');

@@ -66,13 +66,15 @@ TEST_F(CopyEraseTest, FileManagerCases) {
       {"F5 in file lists does nothing", nullptr, FileLists(1, 1, 2) + F5, Nothing},
       // Onto its own position (the same record in both panes) F5 writes
       // nothing: not its own number into the record, no free records.
-      {"F5 on one area onto itself keeps its path number", [](TransferTest& t) {
+      {"F5 on one area onto itself keeps its path number",
+       [](TransferTest& t) {
          std::string files = ReadHostFile(t.Host(FilesEzy));
          files[7 * 128 + 41] = 3;  // area 8 pointing at path 3
          WriteHostFile(t.Host(FilesEzy), files);
        },
        Position("A", 7, "A", 7) + F5, Nothing},
-      {"F5 on one path onto itself keeps its own number", [](TransferTest& t) {
+      {"F5 on one path onto itself keeps its own number",
+       [](TransferTest& t) {
          std::string paths = ReadHostFile(t.Host(FilePathEzy));
          paths[8 * 256 + 133] = 4;  // path 9 numbered 4
          WriteHostFile(t.Host(FilePathEzy), paths);
@@ -80,9 +82,8 @@ TEST_F(CopyEraseTest, FileManagerCases) {
        Position("P", 8, "P", 8) + F5, Nothing},
       {"F5 past the end of FILES.EZY onto itself does not extend it",
        [](TransferTest& t) { t.Truncate(FilesEzy, 16 * 128); }, Position("A", 18, "A", 18) + F5, Nothing},
-      {"F5 from past the end of FILES.EZY clears the target",
-       [](TransferTest& t) { t.Truncate(FilesEzy, 16 * 128); }, Position("A", 17, "A", 2) + F5,
-       [](const TransferTest& t, FileSnapshot& e) { CopyArea(t, e, 18, 3); }},
+      {"F5 from past the end of FILES.EZY clears the target", [](TransferTest& t) { t.Truncate(FilesEzy, 16 * 128); },
+       Position("A", 17, "A", 2) + F5, [](const TransferTest& t, FileSnapshot& e) { CopyArea(t, e, 18, 3); }},
       {"F5 to past the end of FILES.EZY extends it with free records",
        [](TransferTest& t) { t.Truncate(FilesEzy, 16 * 128); }, Position("A", 1, "A", 19) + F5,
        [](const TransferTest& t, FileSnapshot& e) { CopyArea(t, e, 2, 20); }},
@@ -92,9 +93,8 @@ TEST_F(CopyEraseTest, FileManagerCases) {
          e[FilesEzy].resize(16 * 128);
          CopyArea(t, e, 2, 17);
        }},
-      {"F5 from a half record copies a free entry",
-       [](TransferTest& t) { t.Truncate(FilesEzy, 16 * 128 + 50); }, Position("A", 16, "A", 1) + F5,
-       [](const TransferTest& t, FileSnapshot& e) { CopyArea(t, e, 17, 2); }},
+      {"F5 from a half record copies a free entry", [](TransferTest& t) { t.Truncate(FilesEzy, 16 * 128 + 50); },
+       Position("A", 16, "A", 1) + F5, [](const TransferTest& t, FileSnapshot& e) { CopyArea(t, e, 17, 2); }},
 
       {"F8 on area 12 clears it and deletes its lists", nullptr, Position("A", 11, "A", 0) + F8,
        [](const TransferTest&, FileSnapshot& e) {
@@ -181,19 +181,16 @@ class DirectTransferTest : public TransferTest {
   }
 };
 
-std::string KeepRecords(const std::string& file, size_t records, size_t size) {
-  return file.substr(0, records * size);
-}
+std::string KeepRecords(const std::string& file, size_t records, size_t size) { return file.substr(0, records * size); }
 
 TEST_F(DirectTransferTest, EraseOfProtocolsAndAddOnRecords) {
   RunCases(
       {
           {"the last of four VX-kick records is cut off", AddOnKick, nullptr, 3, 0,
-           [](const TransferTest&, FileSnapshot& e) { e["VX-kick.BBS"] = KeepRecords(e["VX-kick.BBS"], 3, 500); },
-           2, 2, 2},
-          {"the last of two: one record left", AddOnKick,
-           [](TransferTest& t) { t.Truncate("VX-kick.BBS", 2 * 500); }, 1, 1,
-           [](const TransferTest&, FileSnapshot& e) { e["VX-kick.BBS"] = KeepRecords(e["VX-kick.BBS"], 1, 500); },
+           [](const TransferTest&, FileSnapshot& e) { e["VX-kick.BBS"] = KeepRecords(e["VX-kick.BBS"], 3, 500); }, 2, 2,
+           2},
+          {"the last of two: one record left", AddOnKick, [](TransferTest& t) { t.Truncate("VX-kick.BBS", 2 * 500); },
+           1, 1, [](const TransferTest&, FileSnapshot& e) { e["VX-kick.BBS"] = KeepRecords(e["VX-kick.BBS"], 1, 500); },
            0, 0, 0},
           {"the only record: the file is empty, lastIndex stays 0", AddOnAppl,
            [](TransferTest& t) { t.Truncate("VX-APPL.BBS", 700); }, 0, 0,
@@ -202,13 +199,13 @@ TEST_F(DirectTransferTest, EraseOfProtocolsAndAddOnRecords) {
            [](const TransferTest&, FileSnapshot& e) { PutRecord(e, "VX-one.dat", 3, Zeros(182)); }, 4, 7, 7},
           {"the last record of a file with a half record behind it", AddOnKick,
            [](TransferTest& t) { t.Truncate("VX-kick.BBS", 4 * 500 + 77); }, 3, 0,
-           [](const TransferTest&, FileSnapshot& e) { e["VX-kick.BBS"] = KeepRecords(e["VX-kick.BBS"], 3, 500); },
-           2, 2, 2},
+           [](const TransferTest&, FileSnapshot& e) { e["VX-kick.BBS"] = KeepRecords(e["VX-kick.BBS"], 3, 500); }, 2, 2,
+           2},
           {"a protocol becomes zeros", Protocols, nullptr, 1, 0,
            [](const TransferTest&, FileSnapshot& e) { PutRecord(e, "PROTOCOL.EZY", 1, Zeros(478)); }, 2, 59, 59},
           {"a protocol past the end of the file writes nothing", Protocols,
-           [](TransferTest& t) { t.Truncate("PROTOCOL.EZY", 3 * 478); }, 10, 0, [](const TransferTest&, FileSnapshot&) {},
-           11, 59, 59},
+           [](TransferTest& t) { t.Truncate("PROTOCOL.EZY", 3 * 478); }, 10, 0,
+           [](const TransferTest&, FileSnapshot&) {}, 11, 59, 59},
       },
       EraseEntry);
 }
@@ -239,11 +236,15 @@ TEST_F(DirectTransferTest, CopyOfProtocolsAndAddOnRecords) {
   RunCases(
       {
           {"protocol 1 to 8", Protocols, nullptr, 0, 7,
-           [](const TransferTest& t, FileSnapshot& e) { PutRecord(e, "PROTOCOL.EZY", 7, t.Rec("PROTOCOL.EZY", 0, 478)); },
+           [](const TransferTest& t, FileSnapshot& e) {
+             PutRecord(e, "PROTOCOL.EZY", 7, t.Rec("PROTOCOL.EZY", 0, 478));
+           },
            1, 59, 59},
           {"protocol 2 to 10 past the end extends the file", Protocols,
            [](TransferTest& t) { t.Truncate("PROTOCOL.EZY", 3 * 478); }, 1, 9,
-           [](const TransferTest& t, FileSnapshot& e) { PutRecord(e, "PROTOCOL.EZY", 9, t.Rec("PROTOCOL.EZY", 1, 478)); },
+           [](const TransferTest& t, FileSnapshot& e) {
+             PutRecord(e, "PROTOCOL.EZY", 9, t.Rec("PROTOCOL.EZY", 1, 478));
+           },
            2, 59, 59},
           {"VX-one record 1 to 4", AddOnOne, nullptr, 0, 3,
            [](const TransferTest& t, FileSnapshot& e) { PutRecord(e, "VX-one.dat", 3, t.Rec("VX-one.dat", 0, 182)); },

@@ -90,10 +90,10 @@ const DataFile DataFiles[] = {
 };
 
 enum class Damage { Missing, Empty, OneByte, HalfRecord, Random, AllFF, Directory, Fifo };
-const char* const DamageNames[] = {"missing", "empty", "one byte", "half a record", "random bytes",
-                                   "all 0xFF", "a directory", "a FIFO"};
-constexpr Damage Damages[] = {Damage::Missing, Damage::Empty,  Damage::OneByte,   Damage::HalfRecord,
-                              Damage::Random,  Damage::AllFF,  Damage::Directory, Damage::Fifo};
+const char* const DamageNames[] = {"missing",      "empty",    "one byte",    "half a record",
+                                   "random bytes", "all 0xFF", "a directory", "a FIFO"};
+constexpr Damage Damages[] = {Damage::Missing, Damage::Empty, Damage::OneByte,   Damage::HalfRecord,
+                              Damage::Random,  Damage::AllFF, Damage::Directory, Damage::Fifo};
 
 void Spoil(const std::string& host, const DataFile& f, Damage d) {
   std::string bytes = ReadHostFile(host);
@@ -211,12 +211,11 @@ TEST_P(DamagedInputTest, NoCrashNoHangAndNoWriteOnAReadingPath) {
     Spoil(host, f, d);
     const int outcome = RunChild(s);
     ++cases;
-    EXPECT_EQ(outcome, RanToTheEnd)
-        << f.path << " " << DamageNames[int(d)]
-        << (outcome == WroteOnAReadOnlyPath     ? ": files changed by a reading script"
-            : outcome == 128 + SIGALRM          ? ": no end within the time limit"
-            : outcome == UnexpectedException    ? ": an exception other than a run-time error"
-                                                : ": crashed or reported by a sanitizer");
+    EXPECT_EQ(outcome, RanToTheEnd) << f.path << " " << DamageNames[int(d)]
+                                    << (outcome == WroteOnAReadOnlyPath  ? ": files changed by a reading script"
+                                        : outcome == 128 + SIGALRM       ? ": no end within the time limit"
+                                        : outcome == UnexpectedException ? ": an exception other than a run-time error"
+                                                                         : ": crashed or reported by a sanitizer");
   }
   std::printf("%s, %s: %d damage cases\n", s.name, f.path, cases);
 }
@@ -224,11 +223,11 @@ TEST_P(DamagedInputTest, NoCrashNoHangAndNoWriteOnAReadingPath) {
 const Script Scripts[] = {
     // File manager: groups, areas, the path view, a file list by area and by path, help.
     {"FileManagerReading",
-     Menu(1) + Browse + Down + Enter + Browse + F1 + Esc + Home + Enter + Browse + Tab + Esc + Space + Browse +
-         Home + Enter + Browse + Esc + F10 + Esc,
+     Menu(1) + Browse + Down + Enter + Browse + F1 + Esc + Home + Enter + Browse + Tab + Esc + Space + Browse + Home +
+         Enter + Browse + Esc + F10 + Esc,
      true},
-    {"MessageManagerReading", Menu(2) + Browse + Down + Enter + Browse + Home + Enter + Browse + Tab + F1 + Esc + F10 + Esc,
-     true},
+    {"MessageManagerReading",
+     Menu(2) + Browse + Down + Enter + Browse + Home + Enter + Browse + Tab + F1 + Esc + F10 + Esc, true},
     {"ProtUserApplReading",
      Menu(3) + Browse + F1 + Esc + Times(6, F2 + Down + Enter + Browse) + Tab + F2 + Enter + F10 + Esc, true},
     {"SavedBatchList", Tool(10) + Times(6, Space) + Esc + Esc + Esc, true},

@@ -87,8 +87,10 @@ std::string Differences(const Snapshot& want, const Snapshot& got) {
   std::string out;
   for (const auto& [name, bytes] : want) {
     auto it = got.find(name);
-    if (it == got.end()) out += "gone: " + name + "\n";
-    else if (it->second != bytes) out += "changed: " + name + "\n";
+    if (it == got.end())
+      out += "gone: " + name + "\n";
+    else if (it->second != bytes)
+      out += "changed: " + name + "\n";
   }
   for (const auto& [name, bytes] : got)
     if (!want.count(name)) out += "new: " + name + "\n";
@@ -103,7 +105,9 @@ class FileBaseCheckTest : public ManagerRun {
   // The two unreadable files added to the sample's plantings, and a header
   // file cut inside a record.
   static constexpr int UnreadableListArea = 15, UnreadableTextArea = 19, CutListArea = 20;
-  const std::string oddAreaName = "Tab\tEsc\x1BNL\n\"Q\"\\ \x81" "ber";
+  const std::string oddAreaName =
+      "Tab\tEsc\x1BNL\n\"Q\"\\ \x81"
+      "ber";
 
   void SetUp() override {
     unsetenv("TASK");
@@ -133,9 +137,15 @@ class FileBaseCheckTest : public ManagerRun {
   }
   size_t cutRecords = 0;  // the whole records before the cut
 
-  std::string HeaderFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"); }
-  std::string TextFile(int area) const { return Host(std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS"); }
-  std::string HeaderRel(int area) const { return std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS"; }
+  std::string HeaderFile(int area) const {
+    return Host(std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS");
+  }
+  std::string TextFile(int area) const {
+    return Host(std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS");
+  }
+  std::string HeaderRel(int area) const {
+    return std::string(SampleFileBaseDir) + "/AREA1/FLH" + ZeroFillMin(area, 5) + ".BBS";
+  }
 
   const SamplePlantedFinding& PlantedOf(SampleFindingKind kind) const {
     for (const SamplePlantedFinding& p : planted)
@@ -210,7 +220,8 @@ TEST_F(FileBaseCheckTest, ReportHoldsOneFindingOfEachKindAndWritesNothing) {
 
   // The details a sysop reads: the two sizes, the date, what a number leads to.
   const SamplePlantedFinding& size = PlantedOf(SampleFindingKind::Size);
-  const std::string sizeDetail = "LISTED " + std::to_string(size.listedSize) + " ON DISK " + std::to_string(size.diskSize);
+  const std::string sizeDetail =
+      "LISTED " + std::to_string(size.listedSize) + " ON DISK " + std::to_string(size.diskSize);
   EXPECT_NE(o.out.find("\t" + size.file + "\t"), std::string::npos);
   EXPECT_NE(o.out.find(sizeDetail + "\n"), std::string::npos) << o.out;
   uint16_t y, m, d;
@@ -226,7 +237,10 @@ TEST_F(FileBaseCheckTest, ReportHoldsOneFindingOfEachKindAndWritesNothing) {
 TEST_F(FileBaseCheckTest, DataBytesReachTheOutputAsTheirGlyphs) {
   const Outcome tsv = Check({});
   // "Tab<tab>Esc<esc>NL<lf>"Q"\ <0x81>ber" as the screen shows it.
-  const std::string shown = "Tab\xE2\x97\x8B" "Esc\xE2\x86\x90NL\xE2\x97\x99\"Q\"\\ \xC3\xBC" "ber";
+  const std::string shown =
+      "Tab\xE2\x97\x8B"
+      "Esc\xE2\x86\x90NL\xE2\x97\x99\"Q\"\\ \xC3\xBC"
+      "ber";
   EXPECT_NE(tsv.out.find("UNREADABLE\t15\t" + shown + "\tFLH00015.BBS\t"), std::string::npos) << tsv.out;
 
   const Outcome json = Check({"--json"});
@@ -239,9 +253,13 @@ TEST_F(FileBaseCheckTest, DataBytesReachTheOutputAsTheirGlyphs) {
     for (const char* key : {"\",\"area\":", ",\"areaName\":\"", "\",\"file\":\"", "\",\"path\":\"", "\",\"detail\":\""})
       EXPECT_NE(l.find(key), std::string::npos) << key << " in " << l;
   }
-  const std::string escaped = "Tab\xE2\x97\x8B" "Esc\xE2\x86\x90NL\xE2\x97\x99\\\"Q\\\"\\\\ \xC3\xBC" "ber";
-  EXPECT_NE(json.out.find("{\"kind\":\"UNREADABLE\",\"area\":15,\"areaName\":\"" + escaped + "\",\"file\":\"FLH00015.BBS\""),
-            std::string::npos)
+  const std::string escaped =
+      "Tab\xE2\x97\x8B"
+      "Esc\xE2\x86\x90NL\xE2\x97\x99\\\"Q\\\"\\\\ \xC3\xBC"
+      "ber";
+  EXPECT_NE(
+      json.out.find("{\"kind\":\"UNREADABLE\",\"area\":15,\"areaName\":\"" + escaped + "\",\"file\":\"FLH00015.BBS\""),
+      std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("{\"kind\":\"EXTRA\",\"area\":0,\"areaName\":\"\",\"file\":\""), std::string::npos);
 }
@@ -297,9 +315,14 @@ TEST_F(FileBaseCheckTest, ThreadsFindTheSameInTheSameOrder) {
          }
        }},
       // The fourth directory read fails as the scan reaches it, the others not.
-      {"a directory unreadable from the scan's fourth read", [] { ArmFileFault({FileOp::Search, 4, 5, false}); }},
+      {"a directory unreadable from the scan's fourth read",
+       [] {
+         ArmFileFault({FileOp::Search, 4, 5, false});
+       }},
       {"every directory unreadable from the sixth read on",
-       [] { ArmFileFault({FileOp::Search, 6, 5, false, true}); }},
+       [] {
+         ArmFileFault({FileOp::Search, 6, 5, false, true});
+       }},
   };
   auto findings = [&](const char* threads, const std::function<void()>& before) {
     RemoveTree(dir);
@@ -485,33 +508,36 @@ TEST_F(FileBaseCheckTest, ToolListsTheFindingsAndShowsAnEntryInTheFileManager) {
   std::string listScreen;
   bool inManager = false, backInList = false;
   const int code = Run(ToCheck, {
-      [&] {
-        listScreen = Text(1, 11, 80);
-        for (int i = 0; i < 10; ++i)
-          if (Text(2, 12 + i, 10) == "SIZE      ") sizeLine = i;
-        return sizeLine < 0 ? Esc : Times(sizeLine, Down) + Enter;
-      },
-      [&] {
-        // In the FILE-MANAGER on the entry: the left pane on the area's list.
-        const Pane& left = Panes[0];
-        inManager = left.kind == FileList && left.savedTopIndex + left.savedCursorLine + 1 == size.area &&
-                    left.topIndex + left.cursorLine == size.entry && Panes[1].kind == FileAreas &&
-                    Text(3, 12 + left.cursorLine, 12) == PadRight(size.file, 12) &&
-                    Text(30, 4, 12) == PadRight(size.file, 12);  // its details, at once
-        return F10;
-      },
-      [&] {
-        backInList = Text(3, 11, 6) == "CHECK:" && Attr(2, 12 + sizeLine) == 0x70 &&
-                     Text(2, 12 + sizeLine, 4) == "SIZE";
-        return Esc;
-      },
-      [&] {
-        EXPECT_EQ(Text(2, 19, 37), PadRight("#08 CHECK FILE BASE AGAINST DISK", 37)) << "the tools menu is back";
-        EXPECT_EQ(Attr(2, 19), 0x70);
-        EXPECT_EQ(Panes[0].lines[0], "#01 CONFIG.EZY or CONFIG.<NODE> editing");
-        return Esc + Esc;
-      },
-  });
+                                    [&] {
+                                      listScreen = Text(1, 11, 80);
+                                      for (int i = 0; i < 10; ++i)
+                                        if (Text(2, 12 + i, 10) == "SIZE      ") sizeLine = i;
+                                      return sizeLine < 0 ? Esc : Times(sizeLine, Down) + Enter;
+                                    },
+                                    [&] {
+                                      // In the FILE-MANAGER on the entry: the left pane on the area's list.
+                                      const Pane& left = Panes[0];
+                                      inManager = left.kind == FileList &&
+                                                  left.savedTopIndex + left.savedCursorLine + 1 == size.area &&
+                                                  left.topIndex + left.cursorLine == size.entry &&
+                                                  Panes[1].kind == FileAreas &&
+                                                  Text(3, 12 + left.cursorLine, 12) == PadRight(size.file, 12) &&
+                                                  Text(30, 4, 12) == PadRight(size.file, 12);  // its details, at once
+                                      return F10;
+                                    },
+                                    [&] {
+                                      backInList = Text(3, 11, 6) == "CHECK:" && Attr(2, 12 + sizeLine) == 0x70 &&
+                                                   Text(2, 12 + sizeLine, 4) == "SIZE";
+                                      return Esc;
+                                    },
+                                    [&] {
+                                      EXPECT_EQ(Text(2, 19, 37), PadRight("#08 CHECK FILE BASE AGAINST DISK", 37))
+                                          << "the tools menu is back";
+                                      EXPECT_EQ(Attr(2, 19), 0x70);
+                                      EXPECT_EQ(Panes[0].lines[0], "#01 CONFIG.EZY or CONFIG.<NODE> editing");
+                                      return Esc + Esc;
+                                    },
+                                });
   EXPECT_EQ(code, 0);
   EXPECT_NE(listScreen.find(" CHECK: 20 FINDINGS IN 20 AREAS "), std::string::npos) << listScreen;
   EXPECT_EQ(listScreen.substr(0, 1), "\xDA");
@@ -559,8 +585,8 @@ TEST_F(FileBaseCheckTest, ToolFixAsksWithTheCountAndRereadsTheEntryAtItsWrite) {
     const char* what;
     // What the BBS does to the entry while the question waits.
     std::function<void(FileHeaderRecord&)> meanwhile;
-    bool written;          // the fix writes the entry
-    const char* outcome;   // status row 4 afterwards
+    bool written;         // the fix writes the entry
+    const char* outcome;  // status row 4 afterwards
   } cases[] = {
       {"untouched", [](FileHeaderRecord&) {}, true, "1 CHANGED"},
       {"a download counted", [](FileHeaderRecord& r) { r.SetWord(30, uint16_t(r.Word(30) + 1)); }, true, "1 CHANGED"},
@@ -577,22 +603,22 @@ TEST_F(FileBaseCheckTest, ToolFixAsksWithTheCountAndRereadsTheEntryAtItsWrite) {
     Snapshot expected;
     struct stat st {};
     const int code = Run(ToCheck, {
-        [&] { return std::string("O"); },
-        [&] {
-          question = Text(20, 4, 40);
-          FileHeaderRecord r = Header(missing.area, missing.entry);
-          c.meanwhile(r);
-          PutHeader(missing.area, missing.entry, r);
-          expected = Take(dir);
-          stat(HeaderFile(missing.area).c_str(), &st);
-          return std::string("Y");
-        },
-        [&] {
-          status = TrimRight(Text(20, 4, 57));
-          title = Text(3, 11, 40);
-          return Esc + Esc + Esc;
-        },
-    });
+                                      [&] { return std::string("O"); },
+                                      [&] {
+                                        question = Text(20, 4, 40);
+                                        FileHeaderRecord r = Header(missing.area, missing.entry);
+                                        c.meanwhile(r);
+                                        PutHeader(missing.area, missing.entry, r);
+                                        expected = Take(dir);
+                                        stat(HeaderFile(missing.area).c_str(), &st);
+                                        return std::string("Y");
+                                      },
+                                      [&] {
+                                        status = TrimRight(Text(20, 4, 57));
+                                        title = Text(3, 11, 40);
+                                        return Esc + Esc + Esc;
+                                      },
+                                  });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(question, PadRight("MARK 1 MISSING FILE OFFLINE? Y/N", 40));
     EXPECT_EQ(status, c.outcome);
@@ -724,8 +750,8 @@ TEST_F(FileBaseCheckTest, CommandLineFormsAndTheirExitStatus) {
     EXPECT_EQ(std::to_string(Lines(r.out).size()), c.lines.empty() ? "0" : c.lines);
     if (c.err.empty()) {
       EXPECT_EQ(r.err, "") << "no progress when standard error is no terminal";
-    }
-    else EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    } else
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
   EXPECT_EQ(Differences(before, Take(dir)), "") << "refused fixes change nothing";
   // vardo --help's synopsis is each command's own, option for option.
@@ -765,29 +791,73 @@ TEST_F(FileBaseCheckTest, CommandsFailWhereTheyCannotLookOrCannotTell) {
   } cases[] = {
       {"as it is", {}, RunCheckCommand, {}, Out::File, 1, ""},
       // The file base that is not there.
-      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunCheckCommand, {}, Out::File, 2,
+      {"no file base",
+       [&](const std::string& at) { RemoveTree(at + "/" + base); },
+       RunCheckCommand,
+       {},
+       Out::File,
+       2,
        "(%/" + base + "/): No such file or directory\n"},
-      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunFindCommand, {"*"}, Out::File,
-       2, "vardo find: the file base %" + base + "\\ (%/" + base + "/): No such file or directory\n"},
-      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunDuplicatesCommand, {},
-       Out::File, 2, "vardo duplicates: the file base %" + base + "\\"},
-      {"no file base", [&](const std::string& at) { RemoveTree(at + "/" + base); }, RunDuplicatesCommand,
-       {"--content"}, Out::File, 2, "No such file or directory"},
+      {"no file base",
+       [&](const std::string& at) { RemoveTree(at + "/" + base); },
+       RunFindCommand,
+       {"*"},
+       Out::File,
+       2,
+       "vardo find: the file base %" + base + "\\ (%/" + base + "/): No such file or directory\n"},
+      {"no file base",
+       [&](const std::string& at) { RemoveTree(at + "/" + base); },
+       RunDuplicatesCommand,
+       {},
+       Out::File,
+       2,
+       "vardo duplicates: the file base %" + base + "\\"},
+      {"no file base",
+       [&](const std::string& at) { RemoveTree(at + "/" + base); },
+       RunDuplicatesCommand,
+       {"--content"},
+       Out::File,
+       2,
+       "No such file or directory"},
       {"a file for the file base",
        [&](const std::string& at) {
          RemoveTree(at + "/" + base);
          WriteHostFile(at + "/" + base, "");
        },
-       RunCheckCommand, {}, Out::File, 2, "/" + base + "/): Not a directory"},
-      {"no path in CONFIG", [&](const std::string& at) { setBasePath(at, ""); }, RunCheckCommand, {}, Out::File, 2,
+       RunCheckCommand,
+       {},
+       Out::File,
+       2,
+       "/" + base + "/): Not a directory"},
+      {"no path in CONFIG",
+       [&](const std::string& at) { setBasePath(at, ""); },
+       RunCheckCommand,
+       {},
+       Out::File,
+       2,
        "vardo check: CONFIG gives no file-base path\n"},
-      {"a garbled path", [&](const std::string& at) { setBasePath(at, "\x01\x02~!FB"); }, RunCheckCommand, {},
-       Out::File, 2, "does not end with \\"},
-      {"an unmapped drive", [&](const std::string& at) { setBasePath(at, "Q:\\FILEBASE\\"); }, RunFindCommand,
-       {"*"}, Out::File, 2, "the file base Q:\\FILEBASE\\: no drive holds it\n"},
+      {"a garbled path",
+       [&](const std::string& at) { setBasePath(at, "\x01\x02~!FB"); },
+       RunCheckCommand,
+       {},
+       Out::File,
+       2,
+       "does not end with \\"},
+      {"an unmapped drive",
+       [&](const std::string& at) { setBasePath(at, "Q:\\FILEBASE\\"); },
+       RunFindCommand,
+       {"*"},
+       Out::File,
+       2,
+       "the file base Q:\\FILEBASE\\: no drive holds it\n"},
       // An AREA<k> directory that is not there: areas without lists, every file on disk extra.
-      {"no AREA1", [&](const std::string& at) { RemoveTree(at + "/" + base + "/AREA1"); }, RunCheckCommand, {},
-       Out::File, 1, ""},
+      {"no AREA1",
+       [&](const std::string& at) { RemoveTree(at + "/" + base + "/AREA1"); },
+       RunCheckCommand,
+       {},
+       Out::File,
+       1,
+       ""},
       // Node numbers: refused outside 1 to 250; TASK clamped as in the program.
       {"-N0", {}, RunCheckCommand, {"-N0"}, Out::File, 2, "vardo check: -N0: not a node number (1 to 250)\n"},
       {"-N999", {}, RunCheckCommand, {"-N999"}, Out::File, 2, "-N999: not a node number"},
@@ -814,7 +884,8 @@ TEST_F(FileBaseCheckTest, CommandsFailWhereTheyCannotLookOrCannotTell) {
       {"a closed pipe", {}, RunDuplicatesCommand, {"--help"}, Out::ClosedPipe, 2, ""},
   };
   // A closed pipe as a process that ignores SIGPIPE meets it: EPIPE.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &before);
   for (const Case& c : cases) {
@@ -934,7 +1005,9 @@ class AdoptionTest : public FileBaseCheckTest {
   }
   UndoOutcome outcome;
 
-  std::string TextRel(int area) const { return std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS"; }
+  std::string TextRel(int area) const {
+    return std::string(SampleFileBaseDir) + "/AREA1/FLT" + ZeroFillMin(area, 5) + ".BBS";
+  }
 };
 
 TEST_F(AdoptionTest, EveryFieldOfTheAdoptedEntriesAndUndoByteForByte) {
@@ -958,8 +1031,7 @@ TEST_F(AdoptionTest, EveryFieldOfTheAdoptedEntriesAndUndoByteForByte) {
 
   const Outcome adopted = Check({"--adopt"});
   EXPECT_EQ(adopted.status, 1);
-  EXPECT_NE(adopted.err.find("ADOPT 2 FILES ON DISK: 2 changed, 2 cannot be listed"), std::string::npos)
-      << adopted.err;
+  EXPECT_NE(adopted.err.find("ADOPT 2 FILES ON DISK: 2 changed, 2 cannot be listed"), std::string::npos) << adopted.err;
 
   // Area 5 now has list files: the ZIP with its description.
   const std::string description = "UNLISTED v1.0 - a file put here from the\rLinux side, with its own FILE_ID.DIZ";
@@ -1019,7 +1091,8 @@ TEST_F(AdoptionTest, ANodeAppendingToTheSameListMeanwhile) {
     node.setTextOffset(int32_t(text.size()));
     node.setTextLength(uint16_t(nodeText.size()));
     WriteHostFile(TextFile(1), text + nodeText);
-    WriteHostFile(HeaderFile(1), ReadHostFile(HeaderFile(1)) + std::string(reinterpret_cast<const char*>(node.data()), 128));
+    WriteHostFile(HeaderFile(1),
+                  ReadHostFile(HeaderFile(1)) + std::string(reinterpret_cast<const char*>(node.data()), 128));
   };
   const std::string oldHeaders = ReadHostFile(HeaderFile(1));
   std::string question, status;
@@ -1049,7 +1122,8 @@ TEST_F(AdoptionTest, ANodeAppendingToTheSameListMeanwhile) {
   EXPECT_EQ(outcome.instead, 1u) << "area 1's entry; area 5's lists were cut and removed";
   EXPECT_EQ(outcome.skipped, 0u);
   std::string expect = withNode2;
-  expect[oldHeaders.size() + 128 + 6] = char(uint8_t(expect[oldHeaders.size() + 128 + 6]) | FileHeaderRecord::DeletedBit);
+  expect[oldHeaders.size() + 128 + 6] =
+      char(uint8_t(expect[oldHeaders.size() + 128 + 6]) | FileHeaderRecord::DeletedBit);
   EXPECT_EQ(ReadHostFile(HeaderFile(1)), expect) << "the node's entries stay, ours is marked deleted";
   EXPECT_EQ(ReadHostFile(TextFile(1)), text) << "the text stays where it lies";
   EXPECT_FALSE(fs::exists(HeaderFile(SharingArea)));
@@ -1108,7 +1182,8 @@ TEST_F(AdoptionTest, AFailedWriteAnywhereRefusesTheAdoptionWhole) {
     uint64_t count;
     int error;
     bool shortCount;
-  } cases[] = {{FileOp::Write, writes, 101, false}, {FileOp::Write, writes, 0, true}, {FileOp::Create, creates, 5, false}};
+  } cases[] = {
+      {FileOp::Write, writes, 101, false}, {FileOp::Write, writes, 0, true}, {FileOp::Create, creates, 5, false}};
   for (const Case& c : cases)
     for (uint64_t nth = 1; nth <= c.count; ++nth) {
       SCOPED_TRACE(std::to_string(int(c.op)) + " " + std::to_string(nth) + (c.shortCount ? " full" : ""));
@@ -1284,7 +1359,8 @@ TEST_F(FileBaseCheckTest, AFixJournalsAFewBytesPerChangedEntry) {
   ASSERT_TRUE(NewestUndoable(op));
   uint64_t bytes = 0;
   for (const auto& e : fs::directory_iterator(JournalDirectory()))
-    if (e.path().filename().string().rfind(std::to_string(op.sequence).insert(0, 16 - std::to_string(op.sequence).size(), '0'), 0) == 0)
+    if (e.path().filename().string().rfind(
+            std::to_string(op.sequence).insert(0, 16 - std::to_string(op.sequence).size(), '0'), 0) == 0)
       bytes += fs::file_size(e.path());
   const uint64_t head = 4096;  // magic, count, the title and installation of the Begin record, the file's name
   EXPECT_LE(bytes, head + 40 * missing) << bytes << " bytes for " << missing << " entries";
@@ -1320,8 +1396,8 @@ TEST_F(FileBaseCheckTest, AWriteFailureInAFixIsRefusedAndRolledBack) {
   int interrupted = 0;
   for (bool rollBackFails : {false, true})
     for (uint64_t n = 1; n <= writes; ++n) {
-      SCOPED_TRACE(std::string(rollBackFails ? "roll-back failing too, " : "") + "write " + std::to_string(n) +
-                   " of " + std::to_string(writes));
+      SCOPED_TRACE(std::string(rollBackFails ? "roll-back failing too, " : "") + "write " + std::to_string(n) + " of " +
+                   std::to_string(writes));
       RemoveTree(dir);
       CopyTree(pristine, dir);
       SetJournalInstallation(dir);
@@ -1352,7 +1428,8 @@ TEST_F(FileBaseCheckTest, AWriteFailureInAFixIsRefusedAndRolledBack) {
 // and leaves it, instead of taking it for an entry changed since the check.
 TEST_F(FileBaseCheckTest, AFileOver2GBIsSaidToBeTooLargeForTheSizeField) {
   const SamplePlantedFinding& p = PlantedOf(SampleFindingKind::Size);
-  const std::string path = ReadHostFile(Host("FILEPATH.EZY")).substr(size_t(Header(p.area, p.entry).pathNumber() - 1) * 256, 256);
+  const std::string path =
+      ReadHostFile(Host("FILEPATH.EZY")).substr(size_t(Header(p.area, p.entry).pathNumber() - 1) * 256, 256);
   std::string host = path.substr(3, uint8_t(path[0]) - 2);
   std::replace(host.begin(), host.end(), '\\', '/');
   ASSERT_EQ(truncate((host + p.file).c_str(), off_t(3) << 30), 0);

@@ -81,7 +81,7 @@ TEST_F(FileManagerTest, StartShowsTheFileGroupsInBothPanes) {
 
 TEST_F(FileManagerTest, TabMarksTheLeftPaneAndMovesTheBar) {
   EXPECT_FALSE(StartAndRun(Down + Down + Tab + Down));
-  EXPECT_TRUE(RunHasAttr(2, 14, 38, 0x0F));   // left cursor line, marked
+  EXPECT_TRUE(RunHasAttr(2, 14, 38, 0x0F));  // left cursor line, marked
   EXPECT_TRUE(RunHasAttr(2, 12, 38, 0x07));
   EXPECT_TRUE(RunHasAttr(42, 13, 38, 0x70));  // the bar in the right pane
   EXPECT_TRUE(RunHasAttr(42, 12, 38, 0x07));

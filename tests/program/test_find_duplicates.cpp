@@ -165,22 +165,23 @@ TEST_F(FindDuplicatesTest, FindByNameAndWords) {
     std::vector<std::string> args;
     V found;
   } cases[] = {
-      {{"PKZ*"}, {"1:PKZ204G.EXE", "1:pkz110.exe"}},               // not the deleted one of area 3
+      {{"PKZ*"}, {"1:PKZ204G.EXE", "1:pkz110.exe"}},  // not the deleted one of area 3
       {{"pkz*"}, {"1:PKZ204G.EXE", "1:pkz110.exe"}},
-      {{"pkz"}, {"1:PKZ204G.EXE", "1:pkz110.exe"}},                 // no wildcard: contained
+      {{"pkz"}, {"1:PKZ204G.EXE", "1:pkz110.exe"}},  // no wildcard: contained
       {{"Z2"}, {"1:PKZ204G.EXE"}},
-      {{"*.exe"}, {"1:PKZ204G.EXE", "1:pkz110.exe", "2:ARJ241.EXE", "2:COPYX.EXE", "2:SAMESZ.EXE", "3:LINKED.EXE",
-                   "3:SYMLNK.EXE"}},
+      {{"*.exe"},
+       {"1:PKZ204G.EXE", "1:pkz110.exe", "2:ARJ241.EXE", "2:COPYX.EXE", "2:SAMESZ.EXE", "3:LINKED.EXE",
+        "3:SYMLNK.EXE"}},
       {{"README.TXT"}, {"1:README.TXT", "1:readme.txt", "2:README.TXT"}},  // the deleted one left out
       {{"?EADME.*"}, {"1:README.TXT", "1:readme.txt", "2:README.TXT"}},
       {{"*.T?"}, {}},
       {{"", "--text", "archiver"}, {"1:PKZ204G.EXE", "2:ARJ241.EXE"}},
-      {{"", "--text", "ARCHIVER fast"}, {"1:PKZ204G.EXE"}},              // words on two lines of the text
-      {{"", "--text", "robert JUNG"}, {"2:ARJ241.EXE"}},                 // in the uploader
-      {{"", "--text", "pkzip dos"}, {"1:PKZ204G.EXE"}},                  // UNIQUE.ZIP has pkzip, not dos
+      {{"", "--text", "ARCHIVER fast"}, {"1:PKZ204G.EXE"}},  // words on two lines of the text
+      {{"", "--text", "robert JUNG"}, {"2:ARJ241.EXE"}},     // in the uploader
+      {{"", "--text", "pkzip dos"}, {"1:PKZ204G.EXE"}},      // UNIQUE.ZIP has pkzip, not dos
       {{"*.ZIP", "--text=pkzip"}, {"3:UNIQUE.ZIP"}},
       {{"--text", "tom", "*.EXE"}, {"2:COPYX.EXE", "2:SAMESZ.EXE"}},
-      {{"", "--text", "deleted"}, {}},                                   // deleted entries' texts neither
+      {{"", "--text", "deleted"}, {}},  // deleted entries' texts neither
   };
   for (const auto& c : cases) {
     std::string name;
@@ -230,16 +231,12 @@ TEST_F(FindDuplicatesTest, OutputFormsExitStatusAndNothingWritten) {
     std::vector<std::string> args;
     int status;
   } forms[] = {
-      {RunFindCommand, {"NOSUCH*"}, 1},
-      {RunFindCommand, {}, 2},                      // no pattern
-      {RunFindCommand, {"A*", "B*"}, 2},            // two
-      {RunFindCommand, {"A*", "--text"}, 2},        // no words
-      {RunFindCommand, {"A*", "--bogus"}, 2},
-      {RunFindCommand, {"--", "-X"}, 1},            // a pattern that begins with "-"
-      {RunFindCommand, {"--help"}, 0},
-      {RunDuplicatesCommand, {"--bogus"}, 2},
-      {RunDuplicatesCommand, {"--help"}, 0},
-      {RunDuplicatesCommand, {"--read-only", "--json"}, 0},
+      {RunFindCommand, {"NOSUCH*"}, 1},       {RunFindCommand, {}, 2},            // no pattern
+      {RunFindCommand, {"A*", "B*"}, 2},                                          // two
+      {RunFindCommand, {"A*", "--text"}, 2},                                      // no words
+      {RunFindCommand, {"A*", "--bogus"}, 2}, {RunFindCommand, {"--", "-X"}, 1},  // a pattern that begins with "-"
+      {RunFindCommand, {"--help"}, 0},        {RunDuplicatesCommand, {"--bogus"}, 2},
+      {RunDuplicatesCommand, {"--help"}, 0},  {RunDuplicatesCommand, {"--read-only", "--json"}, 0},
   };
   for (const auto& f : forms) {
     const Outcome r = Command(f.run, f.args);
@@ -262,36 +259,37 @@ TEST_F(FindDuplicatesTest, FindToolPromptsListsAndShowsTheEntry) {
   const FileSnapshot before = TakeSnapshot(dir);
   std::string prompts, title, lines[3], status;
   bool inManager = false, backInList = false;
-  const int code = Run(ToTool(7) + "pkz*", {
-      [&] {
-        prompts = Text(20, 5, 15);
-        return Enter;
-      },
-      [&] {
-        prompts += "|" + Text(20, 6, 11);
-        return Enter;
-      },
-      [&] {
-        title = TrimRight(Text(2, 11, 78));
-        for (int i = 0; i < 3; ++i) lines[i] = TrimRight(Text(2, 12 + i, 78));
-        return Down + Enter;
-      },
-      [&] {
-        // In the FILE-MANAGER: the left pane on area 1's list, the cursor on pkz110.exe.
-        const Pane& left = Panes[0];
-        inManager = left.kind == FileList && left.savedTopIndex + left.savedCursorLine == 0 &&
-                    left.topIndex + left.cursorLine == 1 && Panes[1].kind == FileAreas;
-        return F10;
-      },
-      [&] {
-        backInList = Attr(2, 13) == 0x70 && Text(2, 13, 6) == "#00001";
-        return Esc;
-      },
-      [&] {
-        EXPECT_EQ(Text(2, 18, 14), "#07 FIND FILES") << "back in the tools menu";
-        return Esc + Esc;
-      },
-  });
+  const int code = Run(ToTool(7) + "pkz*",
+                       {
+                           [&] {
+                             prompts = Text(20, 5, 15);
+                             return Enter;
+                           },
+                           [&] {
+                             prompts += "|" + Text(20, 6, 11);
+                             return Enter;
+                           },
+                           [&] {
+                             title = TrimRight(Text(2, 11, 78));
+                             for (int i = 0; i < 3; ++i) lines[i] = TrimRight(Text(2, 12 + i, 78));
+                             return Down + Enter;
+                           },
+                           [&] {
+                             // In the FILE-MANAGER: the left pane on area 1's list, the cursor on pkz110.exe.
+                             const Pane& left = Panes[0];
+                             inManager = left.kind == FileList && left.savedTopIndex + left.savedCursorLine == 0 &&
+                                         left.topIndex + left.cursorLine == 1 && Panes[1].kind == FileAreas;
+                             return F10;
+                           },
+                           [&] {
+                             backInList = Attr(2, 13) == 0x70 && Text(2, 13, 6) == "#00001";
+                             return Esc;
+                           },
+                           [&] {
+                             EXPECT_EQ(Text(2, 18, 14), "#07 FIND FILES") << "back in the tools menu";
+                             return Esc + Esc;
+                           },
+                       });
   EXPECT_EQ(code, 0);
   // The prompts in the status area, the fields from column 30.
   EXPECT_EQ(prompts, "    FIND: pkz*\xB0|    TEXT: \xB0");
@@ -320,17 +318,17 @@ TEST_F(FindDuplicatesTest, DuplicatesToolMarksGroupsAndSwitchesToContents) {
   const FileSnapshot before = TakeSnapshot(dir);
   std::string names[4], contents[3], namesTitle, contentsTitle;
   const int code = Run(ToTool(9), {
-      [&] {
-        namesTitle = TrimRight(Text(2, 11, 78));
-        for (int i = 0; i < 4; ++i) names[i] = TrimRight(Text(2, 12 + i, 78));
-        return std::string("c");
-      },
-      [&] {
-        contentsTitle = TrimRight(Text(2, 11, 78));
-        for (int i = 0; i < 3; ++i) contents[i] = TrimRight(Text(2, 12 + i, 78));
-        return Esc + Esc + Esc;
-      },
-  });
+                                      [&] {
+                                        namesTitle = TrimRight(Text(2, 11, 78));
+                                        for (int i = 0; i < 4; ++i) names[i] = TrimRight(Text(2, 12 + i, 78));
+                                        return std::string("c");
+                                      },
+                                      [&] {
+                                        contentsTitle = TrimRight(Text(2, 11, 78));
+                                        for (int i = 0; i < 3; ++i) contents[i] = TrimRight(Text(2, 12 + i, 78));
+                                        return Esc + Esc + Esc;
+                                      },
+                                  });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(namesTitle.find(" DUPLICATE NAMES: 3 FILES IN 1 GROUP "), 0u) << namesTitle;
   EXPECT_EQ(names[0], "3x   #00001 README.TXT              11 7.3.1995   Archivers");
@@ -361,15 +359,15 @@ TEST_F(FindDuplicatesTest, TheListKeepsTheFirstTenThousand) {
   for (const std::string& line : Lines(all.out)) areas.insert(Fields(line)[0]);
   std::string title, last;
   Run(ToTool(7) + "*" + Enter + Enter, {[&] {
-        title = TrimRight(Text(2, 11, 78));
-        return std::string("\0O", 2);  // End
-      },
-      [&] {
-        last = Text(2, 21, 6);
-        return Esc + Esc + Esc;
-      }});
-  EXPECT_EQ(title.find(" FIND *: FIRST 10000 OF " + std::to_string(count) + " FILES IN " + std::to_string(areas.size()) +
-                       " AREAS "),
+                                          title = TrimRight(Text(2, 11, 78));
+                                          return std::string("\0O", 2);  // End
+                                        },
+                                        [&] {
+                                          last = Text(2, 21, 6);
+                                          return Esc + Esc + Esc;
+                                        }});
+  EXPECT_EQ(title.find(" FIND *: FIRST 10000 OF " + std::to_string(count) + " FILES IN " +
+                       std::to_string(areas.size()) + " AREAS "),
             0u)
       << title;
   EXPECT_EQ(last, "#" + ZeroFillExact(int32_t(std::stoi(Fields(Lines(all.out)[9999])[0])), 5)) << "the 10,000th";

@@ -120,16 +120,16 @@ TEST_F(JournalCommandTest, TheLogShowsAFixItsUndoAndAnInterruptedOperationAndUnd
   log = RunCommandOn(dir, RunLogCommand, {"--json"});
   EXPECT_EQ(log.status, 0);
   EXPECT_EQ(log.err, "");
-  EXPECT_EQ(TimesChecked(log.out),
-            "{\"number\":3,\"time\":\"T\",\"title\":\"" + title + "\",\"changes\":" + count + ",\"state\":\"interrupted\"}\n"
-            "{\"number\":2,\"time\":\"T\",\"title\":\"undo " + title + "\",\"changes\":" + count +
-                ",\"state\":\"done\"}\n"
-            "{\"number\":1,\"time\":\"T\",\"title\":\"" + title + "\",\"changes\":" + count +
-                ",\"state\":\"undone\"}\n");
+  EXPECT_EQ(TimesChecked(log.out), "{\"number\":3,\"time\":\"T\",\"title\":\"" + title + "\",\"changes\":" + count +
+                                       ",\"state\":\"interrupted\"}\n"
+                                       "{\"number\":2,\"time\":\"T\",\"title\":\"undo " +
+                                       title + "\",\"changes\":" + count +
+                                       ",\"state\":\"done\"}\n"
+                                       "{\"number\":1,\"time\":\"T\",\"title\":\"" +
+                                       title + "\",\"changes\":" + count + ",\"state\":\"undone\"}\n");
   log = RunCommandOn(dir, RunLogCommand, {});
-  EXPECT_EQ(TimesChecked(log.out),
-            "3\tT\t" + title + "\t" + count + "\tinterrupted\n" + "2\tT\tundo " + title + "\t" + count + "\tdone\n" +
-                "1\tT\t" + title + "\t" + count + "\tundone\n");
+  EXPECT_EQ(TimesChecked(log.out), "3\tT\t" + title + "\t" + count + "\tinterrupted\n" + "2\tT\tundo " + title + "\t" +
+                                       count + "\tdone\n" + "1\tT\t" + title + "\t" + count + "\tundone\n");
 
   // The interrupted fix is the newest operation not yet undone: rolled back.
   EXPECT_EQ(RunCommandOn(dir, RunUndoCommand, {"--yes"}).status, 0);
@@ -149,8 +149,7 @@ TEST_F(JournalCommandTest, UndoRefusesWithoutATerminalInReadOnlyModeAndAForeignE
     const NoTerminal noTerminal;
     const CommandOutcome asked = RunCommandOn(dir, RunUndoCommand, {});
     EXPECT_EQ(asked.status, 2);
-    EXPECT_EQ(asked.err,
-              "vardo undo: not undone: " + title + " (no terminal to ask; --yes undoes it)\n");
+    EXPECT_EQ(asked.err, "vardo undo: not undone: " + title + " (no terminal to ask; --yes undoes it)\n");
   }
   // Read-only mode as the program reads it, from its own command line.
   const std::string run = "EZY='" + dir + "' '" + BuildDir() + "/vardo' undo --read-only --yes 2>'" + dir + "/err'";
@@ -201,21 +200,24 @@ TEST_F(JournalCommandTest, UndoRefusesWithoutATerminalInReadOnlyModeAndAForeignE
   const std::string log = TimesChecked(RunCommandOn(dir, RunLogCommand, {"--json"}).out);
   EXPECT_EQ(log.substr(0, log.find('\n') + 1),
             "{\"number\":7,\"time\":\"T\",\"title\":\"MOVE AREA #1 to AREA #2\",\"changes\":1,\"state\":\"refused\","
-            "\"reason\":\"" + reason + "\"}\n");
+            "\"reason\":\"" +
+                reason + "\"}\n");
 }
 
 TEST(IsoLocalTime, IsLocalTimeWithTheOffsetOfItsZone) {
   const char* saved = std::getenv("TZ");
   const std::string old = saved ? saved : "";
-  for (const auto& [zone, expected] : {std::pair{"UTC0", "1970-01-02T10:17:36+00:00"},
-                                       std::pair{"IST-5:30", "1970-01-02T15:47:36+05:30"},
-                                       std::pair{"EST5", "1970-01-02T05:17:36-05:00"}}) {
+  for (const auto& [zone, expected] :
+       {std::pair{"UTC0", "1970-01-02T10:17:36+00:00"}, std::pair{"IST-5:30", "1970-01-02T15:47:36+05:30"},
+        std::pair{"EST5", "1970-01-02T05:17:36-05:00"}}) {
     setenv("TZ", zone, 1);
     tzset();
     EXPECT_EQ(IsoLocalTime(123456), expected) << zone;
   }
-  if (saved) setenv("TZ", old.c_str(), 1);
-  else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", old.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -47,8 +47,8 @@ class ListCommandTest : public ::testing::Test {
     for (int a = 0; a < 4; ++a) {
       FileAreaRecord r;
       r.setAreaName(names[a]);
-      areas.replace(size_t(a) * FileAreaRecord::size, FileAreaRecord::size,
-                    reinterpret_cast<const char*>(r.data()), FileAreaRecord::size);
+      areas.replace(size_t(a) * FileAreaRecord::size, FileAreaRecord::size, reinterpret_cast<const char*>(r.data()),
+                    FileAreaRecord::size);
     }
     WriteHostFile(dir + "/FILES.EZY", areas);
     const std::vector<Entry> entries = {
@@ -117,8 +117,7 @@ TEST_F(ListCommandTest, AListThatCannotBeReadIsNamedAndTheOthersAreListed) {
   const CommandOutcome list = RunCommandOn(dir, RunListCommand, {});
   EXPECT_EQ(list.status, 2);
   EXPECT_NE(list.err.find("vardo list: area 1: "), std::string::npos) << list.err;
-  EXPECT_EQ(list.out.rfind("Area 1: Tools & <Utilities>\n\nArea 3: Empty shelf\n\nArea 4: Games\n", 0), 0)
-      << list.out;
+  EXPECT_EQ(list.out.rfind("Area 1: Tools & <Utilities>\n\nArea 3: Empty shelf\n\nArea 4: Games\n", 0), 0) << list.out;
 }
 
 TEST_F(ListCommandTest, TheHtmlPageReadsBackAsTheListWithEveryTextEscaped) {

@@ -121,7 +121,8 @@ TEST_F(MessageManagerTest, KeysWithoutMeaningHereChangeNothing) {
     const Pane reference = Panes[0];
     for (const std::string& key : idle) {
       EXPECT_FALSE(StartAndRun(place.prefix + key)) << place.name;
-      EXPECT_EQ(std::memcmp(before.data(), VideoMemory, VideoBytes), 0) << place.name << " key " << int(uint8_t(key.back()));
+      EXPECT_EQ(std::memcmp(before.data(), VideoMemory, VideoBytes), 0)
+          << place.name << " key " << int(uint8_t(key.back()));
       EXPECT_EQ(Panes[0].kind, reference.kind);
       EXPECT_EQ(Panes[0].cursorLine, reference.cursorLine);
       EXPECT_EQ(Panes[0].topIndex, reference.topIndex);

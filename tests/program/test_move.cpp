@@ -103,16 +103,15 @@ TEST_F(MoveTest, FileManagerCases) {
        4, 9, FileAreas},
       {"Shift-F6 with both cursors on the last entries keeps them", nullptr, Position("P", 19, "P", 19) + ShiftF6,
        Unchanged, 19, 19, FilePaths},
-      {"Shift-F6 with the other cursor on the last entry keeps it there", nullptr,
-       Position("P", 18, "P", 19) + ShiftF6,
+      {"Shift-F6 with the other cursor on the last entry keeps it there", nullptr, Position("P", 18, "P", 19) + ShiftF6,
        [](FileSnapshot& e) {
          AreaMove(e, 19, 20);
          PathMove(e, 19, 20);
        },
        19, 19, FilePaths},
 
-      {"F6 from the area view to the path view does nothing", nullptr, Position("A", 2, "P", 7) + F6, Unchanged, 2,
-       7, 0},
+      {"F6 from the area view to the path view does nothing", nullptr, Position("A", 2, "P", 7) + F6, Unchanged, 2, 7,
+       0},
       {"Shift-F6 on the file groups does nothing", nullptr, Position("", 2, "", 6) + ShiftF6, Unchanged, 2, 6,
        FileGroups},
       {"Shift-F6 on file lists does nothing", nullptr, FileLists(1, 1, 2) + ShiftF6, Unchanged, 1, 0, FileList},
@@ -136,9 +135,8 @@ TEST_F(MoveTest, FileManagerCases) {
          AreaMove(e, 2, 20);
        },
        2, 19, FileAreas},
-      {"F6 of a path to past the end extends FILEPATH.EZY",
-       [](TransferTest& t) { t.Truncate(FilePathEzy, 12 * 256); }, Position("P", 1, "P", 16) + F6,
-       [](FileSnapshot& e) { PathMove(e, 2, 17); }, 2, 17, FilePaths},
+      {"F6 of a path to past the end extends FILEPATH.EZY", [](TransferTest& t) { t.Truncate(FilePathEzy, 12 * 256); },
+       Position("P", 1, "P", 16) + F6, [](FileSnapshot& e) { PathMove(e, 2, 17); }, 2, 17, FilePaths},
   });
 }
 

@@ -153,7 +153,9 @@ TEST_F(MoveInterruptionTest, PathRenumberingStopsOnAnUnusableFileListBeforeFreei
          RemoveTree(t.Host(HeaderFileOf(6)));
          MakeHostDirs(t.Host(HeaderFileOf(6)));
        },
-       false, {}, 5},
+       false,
+       {},
+       5},
       {"a read-only list", [](TransferTest& t) { chmod(t.Host(HeaderFileOf(6)).c_str(), 0444); }, false, {}, 5},
       {"too many open files at area 3's list", nullptr, true, {FileOp::Open, 4, 4, false}, 4},
       {"a read error in area 1's list", nullptr, true, {FileOp::Read, 3, 100, false}, 100},

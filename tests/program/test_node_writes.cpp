@@ -101,8 +101,8 @@ std::string Word(uint16_t n) { return std::string{char(n & 0xFF), char(n >> 8)};
 std::string Text(const std::string& s) { return char(s.size()) + s; }
 
 const BulkCase Cases[] = {
-    {"path move", FM + Position("P", MovedPath - 1, "P", TargetPath - 1) + F6 + Quit, FileHeaderRecord::PathNumberAt,
-     2, Word(MovedPath), Word(TargetPath)},
+    {"path move", FM + Position("P", MovedPath - 1, "P", TargetPath - 1) + F6 + Quit, FileHeaderRecord::PathNumberAt, 2,
+     Word(MovedPath), Word(TargetPath)},
     {"uploader rename", Tools + Repeat(Down, 3) + Enter + "node\rOperator\r" + Esc + Esc, FileHeaderRecord::UploaderAt,
      9, Text("NODE") + std::string(4, 0), Text("Operator")},
 };

@@ -55,13 +55,13 @@ TEST_F(ProtUserApplTest, KeysAreUpperCasedFirst) {
     uint16_t topIndex;
   };
   const Case cases[] = {
-      {"pp", 2, 0},                        // p acts as Down
-      {Down + Down + Down + "h", 2, 0},    // h as Up
-      {"q", 0, 10},                        // q as PgDn
-      {"oi", 9, 40},                       // o as End, i as PgUp
-      {"q" + Down + "g", 0, 0},            // g as Home
-      {Keys(Down, 12), 9, 3},              // the page scrolls under a cursor on line 9
-      {"o" + PgDn + PgDn, 9, 50},          // PgDn at the end stays
+      {"pp", 2, 0},                      // p acts as Down
+      {Down + Down + Down + "h", 2, 0},  // h as Up
+      {"q", 0, 10},                      // q as PgDn
+      {"oi", 9, 40},                     // o as End, i as PgUp
+      {"q" + Down + "g", 0, 0},          // g as Home
+      {Keys(Down, 12), 9, 3},            // the page scrolls under a cursor on line 9
+      {"o" + PgDn + PgDn, 9, 50},        // PgDn at the end stays
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(StartAndRun(c.keys)) << c.keys;
@@ -133,8 +133,9 @@ TEST_F(ProtUserApplTest, PopupWithoutTheAddOnOffersFourKinds) {
 
 TEST_F(ProtUserApplTest, PopupWithTheAddOnOffersSevenKinds) {
   EXPECT_FALSE(StartAndRun(" ", true));
-  const char* const titles[] = {"[EZY]:protocol.ezy", "[EZY]:users.bbs/usersext.bbs", "[EZY]:limits.ezy",
-                                "[PV]:lastcall.pv",   "[PV]:vx-appl.bbs",             "[PV]:vx-kick.bbs",
+  const char* const titles[] = {"[EZY]:protocol.ezy", "[EZY]:users.bbs/usersext.bbs",
+                                "[EZY]:limits.ezy",   "[PV]:lastcall.pv",
+                                "[PV]:vx-appl.bbs",   "[PV]:vx-kick.bbs",
                                 "[PV]:vx-one.dat"};
   for (int row = 0; row < 7; ++row) EXPECT_EQ(Item(2, row), PadRight(titles[row], 37)) << row;
   EXPECT_EQ(Text(2, 19, 38), std::string(38, ' '));

@@ -101,16 +101,16 @@ TEST_F(RecordEditorTest, EveryEditableTypeStoresWhatWasTyped) {
   PatchHost(Host("FILES.EZY"), 2 * 128, std::string(reinterpret_cast<const char*>(r.data()), 128));
   StartIn(dir);
   std::string keys = EditArea(3);
-  keys += Enter + "\b\b\bNew name\r";          // Name
-  keys += Down + Enter + "\b300\r";             // Path number: 3 -> 300 (word)
-  keys += Down + Enter + "\b\b\b300\r";         // Group: no range check, 300 stores 44
-  keys += Down + Enter + "-1\r";                // Signed byte: 0 -> 0-1 parses as 0 (not a number)
-  keys += Down + Enter + "\b-2\r";              // Integer
-  keys += Down + Enter + "\b-100000\r";         // Longint
-  keys += Down + Enter;                         // Flag: 2 -> 0
-  keys += Down + Enter + "\b\b\b\b\b\b\b\bxy\r"; // Z text: "xy", NUL, then old bytes
-  keys += Down + Enter + "d:\\bbs\\files  \r";  // Directory: upper case with a backslash
-  keys += Down + Enter + "new\r";               // Password
+  keys += Enter + "\b\b\bNew name\r";             // Name
+  keys += Down + Enter + "\b300\r";               // Path number: 3 -> 300 (word)
+  keys += Down + Enter + "\b\b\b300\r";           // Group: no range check, 300 stores 44
+  keys += Down + Enter + "-1\r";                  // Signed byte: 0 -> 0-1 parses as 0 (not a number)
+  keys += Down + Enter + "\b-2\r";                // Integer
+  keys += Down + Enter + "\b-100000\r";           // Longint
+  keys += Down + Enter;                           // Flag: 2 -> 0
+  keys += Down + Enter + "\b\b\b\b\b\b\b\bxy\r";  // Z text: "xy", NUL, then old bytes
+  keys += Down + Enter + "d:\\bbs\\files  \r";    // Directory: upper case with a backslash
+  keys += Down + Enter + "new\r";                 // Password
   keys += Esc;
   EXPECT_FALSE(RunFileManager(keys));
   FileAreaRecord after;
@@ -170,8 +170,8 @@ TEST_F(RecordEditorTest, EscAtOnceWritesNothing) {
 }
 
 TEST_F(RecordEditorTest, ChangesMadeMeanwhileByTheBbsSurvive) {
-  WriteDescriptions("ezfiles-.DAT", {{0, 30, EditText, "Name"}, {41, 2, Number, "Path number"},
-                                     {34, 1, Number, "Group"}});
+  WriteDescriptions("ezfiles-.DAT",
+                    {{0, 30, EditText, "Name"}, {41, 2, Number, "Path number"}, {34, 1, Number, "Group"}});
   StartIn(dir);
   PushKeys(EditArea(1) + Enter + "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\bMine\r" + Down + Down +
            Enter + "\b\b\b7\r");
@@ -238,7 +238,9 @@ TEST_F(RecordEditorTest, PositionPastTheEndOfTheFileIsAFreeRecordAndGrowsTheFile
   std::string after = ReadHostFile(Host("FILEPATH.EZY"));
   ASSERT_EQ(after.size(), 20u * 256);
   EXPECT_EQ(after.substr(18 * 256, 256), std::string(256, '\0')) << "the half record became a free record";
-  EXPECT_EQ(after.substr(19 * 256, 8), std::string("\x07" "C:\\NEW\\", 8));
+  EXPECT_EQ(after.substr(19 * 256, 8), std::string("\x07"
+                                                   "C:\\NEW\\",
+                                                   8));
   // Looking at such a position and leaving writes nothing.
   WriteHostFile(Host("FILEPATH.EZY"), paths);
   StartIn(dir);

@@ -109,7 +109,9 @@ TEST_F(Startup, TitleScreenCellForCell) {
   // Title line names the program.
   EXPECT_NE(Row(1).find("VARDO"), std::string::npos);
   // Key legend text and colours.
-  EXPECT_EQ(Row(25), "F1 HELP F5 COPY F6 MOVE F8 DEL F10 QUIT\xB3" "E EDiT\xB3USE CURSOR/TAB/POS/END/SPACE/PAGE");
+  EXPECT_EQ(Row(25),
+            "F1 HELP F5 COPY F6 MOVE F8 DEL F10 QUIT\xB3"
+            "E EDiT\xB3USE CURSOR/TAB/POS/END/SPACE/PAGE");
   EXPECT_EQ(Attr(1, 25), 0x70);   // "F1 "
   EXPECT_EQ(Attr(4, 25), 0x78);   // "HELP"
   EXPECT_EQ(Attr(40, 25), 0x70);  // the bar before E
@@ -139,12 +141,12 @@ TEST_F(Startup, MenuMovesWithoutWrapping) {
   };
   const Case cases[] = {
       {"", 0},
-      {std::string("\0H", 2), 0},                      // Up on the first item
-      {std::string("\0P", 2), 1},                      // Down
-      {"p", 1},                                        // p like Down
-      {std::string("\0P\0P\0P\0P\0P", 10), 3},         // Down on the last item
-      {std::string("\0P\0Ph", 5), 1},                  // h like Up
-      {std::string("\0P\r", 3), 1},                     // MESSAGE-MANAGER without file groups returns at once
+      {std::string("\0H", 2), 0},               // Up on the first item
+      {std::string("\0P", 2), 1},               // Down
+      {"p", 1},                                 // p like Down
+      {std::string("\0P\0P\0P\0P\0P", 10), 3},  // Down on the last item
+      {std::string("\0P\0Ph", 5), 1},           // h like Up
+      {std::string("\0P\r", 3), 1},             // MESSAGE-MANAGER without file groups returns at once
   };
   for (const Case& c : cases) {
     ResetGlobalState();
@@ -248,8 +250,10 @@ TEST_F(Startup, SystemPathFromEzy) {
   const std::pair<const char*, const char*> relative[] = {
       {nullptr, "D:\\BBS\\"}, {"node", "D:\\BBS\\NODE\\"}, {"node/sub/..", "D:\\BBS\\NODE\\"}};
   for (const auto& [ezy, expected] : relative) {
-    if (ezy) setenv("EZY", ezy, 1);
-    else unsetenv("EZY");
+    if (ezy)
+      setenv("EZY", ezy, 1);
+    else
+      unsetenv("EZY");
     DiscoverInstallation();
     EXPECT_EQ(SystemPath, expected) << (ezy ? ezy : "(unset)");
   }
@@ -322,7 +326,8 @@ TEST_F(Startup, MissingFilesAreReportedAndStartUpGoesOn) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {false, false,
+      {false,
+       false,
        {"\xFE System Path Invalid.", "\xFE Please Change EZY Environment Variable.", "\xFE CONFIG.EZY not found",
         "\xFE Use CONFIG.EXE to Create it", "\xFE Won't use EZYCOM"}},
       {true, false, {"\xFE CONFIG.EZY not found", "\xFE Use CONFIG.EXE to Create it", "\xFE Won't use EZYCOM"}},
@@ -360,8 +365,8 @@ TEST_F(Startup, UnreadableConfigIsAnErrorAtOnce) {
   fs::permissions(dir / "CONFIG.EZY", fs::perms::none);
   // Root reads any file, so the discovery runs in a child without root's
   // rights; a wait that never ends would be cut short by the alarm.
-  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -41,11 +41,16 @@ std::string ToEntry(int n) { return Times(3, Down) + Enter + Times(n - 1, Down);
 const std::string Leave = Esc + Esc;
 
 const char* const EntryTexts[10] = {
-    "#01 CONFIG.EZY or CONFIG.<NODE> editing", "#02 CONSTANT.EZY editing",
-    "#03 MODEM.EZY or MODEM.<NODE> editing",   "#04 CHANGE UPLOADER NAMES",
-    "#05 CREATE FILESPATH.FILESBBS-ENTRIES",   "#06 REPLACE PARTS IN PATH-ENTRIES",
-    "#07 FIND FILES",                          "#08 CHECK FILE BASE AGAINST DISK",
-    "#09 DUPLICATE FILES",                     "#10 [PV] LIST SAVE-BATCH FiLES",
+    "#01 CONFIG.EZY or CONFIG.<NODE> editing",
+    "#02 CONSTANT.EZY editing",
+    "#03 MODEM.EZY or MODEM.<NODE> editing",
+    "#04 CHANGE UPLOADER NAMES",
+    "#05 CREATE FILESPATH.FILESBBS-ENTRIES",
+    "#06 REPLACE PARTS IN PATH-ENTRIES",
+    "#07 FIND FILES",
+    "#08 CHECK FILE BASE AGAINST DISK",
+    "#09 DUPLICATE FILES",
+    "#10 [PV] LIST SAVE-BATCH FiLES",
 };
 
 // A path record with every opaque byte set, so that a change outside the
@@ -150,9 +155,8 @@ TEST_F(ToolsTest, CursorKeysMoveTheHighlightWithoutWrapping) {
     std::string keys;
     int line;
   } cases[] = {
-      {"", 0},        {Up, 0},           {Down, 1},           {Times(12, Down), 9},
-      {Times(9, Down) + Up, 8}, {"P", 1}, {"pp", 2},          {"PPh", 1},
-      {Down + "x" + "\t", 1},
+      {"", 0},  {Up, 0},   {Down, 1},  {Times(12, Down), 9},   {Times(9, Down) + Up, 8},
+      {"P", 1}, {"pp", 2}, {"PPh", 1}, {Down + "x" + "\t", 1},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Run(ToEntry(1) + c.keys), -1) << c.line;
@@ -219,9 +223,9 @@ TEST_F(ToolsTest, ConfigurationEntriesEditTheNodeFileOrTheEzyFile) {
   struct Case {
     const char* what;
     int entry;
-    uint8_t node;                 // the sample's node files, and TASK
-    bool nodeFileToo;             // keep the sample's CONFIG.<node> / MODEM.<node>
-    const char* edited;           // the file that must change
+    uint8_t node;        // the sample's node files, and TASK
+    bool nodeFileToo;    // keep the sample's CONFIG.<node> / MODEM.<node>
+    const char* edited;  // the file that must change
     std::vector<const char*> untouched;
     std::string keys;
   } cases[] = {
@@ -391,7 +395,8 @@ TEST_F(ToolsTest, AHeaderFileThatCannotBeOpenedIsTheRunTimeErrorNamingIt) {
     void (*spoil)(const std::string& hostFile);
   } cases[] = {
       {"read-only", [](const std::string& f) { chmod(f.c_str(), 0444); }},
-      {"a directory", [](const std::string& f) {
+      {"a directory",
+       [](const std::string& f) {
          RemoveTree(f);
          MakeHostDirs(f);
        }},
@@ -525,7 +530,8 @@ std::string BatchRecord(const std::string& text, const std::string& file) {
 
 std::string BatchFile(int records, size_t tail = 0) {
   std::string out = BatchRecord("The owner", "");
-  for (int i = 1; i < records; ++i) out += BatchRecord("Entry text " + std::to_string(i), "FILE" + std::to_string(i) + ".ZIP");
+  for (int i = 1; i < records; ++i)
+    out += BatchRecord("Entry text " + std::to_string(i), "FILE" + std::to_string(i) + ".ZIP");
   return out + std::string(tail, '\x55');
 }
 
@@ -561,7 +567,8 @@ TEST_F(ToolsTest, SavedBatchListsPagesOfFourAndWaits) {
 }
 
 TEST_F(ToolsTest, SavedBatchCutsAndFillsItsColumns) {
-  WriteHostFile(Host("dlbatch.pv"), BatchRecord("", "") + BatchRecord("A text much longer than twenty", "TWELVECH.ZIP") +
+  WriteHostFile(Host("dlbatch.pv"), BatchRecord("", "") +
+                                        BatchRecord("A text much longer than twenty", "TWELVECH.ZIP") +
                                         BatchRecord(std::string(37, 'T'), "A"));
   ASSERT_EQ(Run(ToEntry(10) + Enter), -1);
   EXPECT_EQ(Text(20, 4, 33), "TWELVECH.ZIP A text much longer t");

@@ -73,16 +73,22 @@ TEST_F(UndoTest, UndoGoesOneOperationFurtherBackEachTimeAndNeverRedoes) {
   const FileSnapshot afterFirst = TakeSnapshot(dir);
   ASSERT_EQ(Run(FM + Position("P", 1, "P", 4) + F6 + Quit), 0);
   std::string asked;
-  ASSERT_EQ(RunLooking(FM + "U", [&] { asked = Status(); }, "Y" + Quit), 0);
+  ASSERT_EQ(RunLooking(
+                FM + "U", [&] { asked = Status(); }, "Y" + Quit),
+            0);
   EXPECT_EQ(TrimRight(asked), "undo MOVE PATH #2 to PATH #5? Y/N");
   EXPECT_EQ(SnapshotDifference(afterFirst, TakeSnapshot(dir)), "");
   // Any key but Y cancels.
   ASSERT_EQ(Run(FM + "u" + "n" + Quit), 0);
   EXPECT_EQ(SnapshotDifference(afterFirst, TakeSnapshot(dir)), "");
-  ASSERT_EQ(RunLooking(FM + "u", [&] { asked = Status(); }, "y" + Quit), 0);
+  ASSERT_EQ(RunLooking(
+                FM + "u", [&] { asked = Status(); }, "y" + Quit),
+            0);
   EXPECT_EQ(TrimRight(asked), "undo MOVE AREA #3 to AREA #8? Y/N");
   ExpectFiles(before);
-  ASSERT_EQ(RunLooking(FM + "U", [&] { asked = Status(); }, Quit), 0);
+  ASSERT_EQ(RunLooking(
+                FM + "U", [&] { asked = Status(); }, Quit),
+            0);
   EXPECT_EQ(TrimRight(asked), "nothing to undo");
 }
 
@@ -95,7 +101,9 @@ TEST_F(UndoTest, ARecordChangedByOthersSinceIsLeftAloneAndCounted) {
   WriteHostFile(Host(FilesEzy), files);
   const std::string changed = files.substr(7 * 128, 128);
   std::string counted;
-  ASSERT_EQ(RunLooking(FM + "UY", [&] { counted = Status(5); }, Quit), 0);
+  ASSERT_EQ(RunLooking(
+                FM + "UY", [&] { counted = Status(5); }, Quit),
+            0);
   EXPECT_EQ(TrimRight(counted), "1 changed by others since - left alone");
   const FileSnapshot now = TakeSnapshot(dir);
   EXPECT_EQ(RecordOf(now, FilesEzy, 7, 128), changed);
@@ -143,12 +151,16 @@ TEST_F(UndoTest, AProgramKilledAtEachChangeOfAMoveOffersTheRollBackAtItsNextStar
       if (!KilledAtChange(*this, n, move.keys)) break;
       ++killed;
       std::string offered;
-      ASSERT_EQ(RunLooking("", [&] { offered = Text(12, 10, 57); }, "U " + Esc), 0);
+      ASSERT_EQ(RunLooking(
+                    "", [&] { offered = Text(12, 10, 57); }, "U " + Esc),
+                0);
       EXPECT_EQ(TrimRight(offered), std::string("interrupted: ") + move.title);
       ExpectFiles(before);
       // Dealt with: the next start offers nothing, and U finds nothing left.
       std::string status;
-      ASSERT_EQ(RunLooking(FM + "U", [&] { status = Status(); }, Quit), 0);
+      ASSERT_EQ(RunLooking(
+                    FM + "U", [&] { status = Status(); }, Quit),
+                0);
       EXPECT_EQ(TrimRight(status), "nothing to undo");
     }
     EXPECT_GE(killed, 3) << move.title;
@@ -175,18 +187,20 @@ TEST_F(UndoTest, ReadOnlyModeWritesNothingWhateverIsPressed) {
       // message manager: groups and areas
       Down + Enter + writing + Enter + Tab + Enter + Tab + writing + F10 +
       // protocols, users, the add-on's files
-      Down + Enter + writing + Enter + Esc + " " + Down + Enter + writing + " " + Repeat(Down, 3) + Enter +
-      writing + Esc + Up + Up +
+      Down + Enter + writing + Enter + Esc + " " + Down + Enter + writing + " " + Repeat(Down, 3) + Enter + writing +
+      Esc + Up + Up +
       // the tools, each entry
-      Down + Enter + Enter + Esc + Down + Enter + Esc + Down + Enter + Esc + Down + Enter + "a\rb\r" + Down +
-      Enter + Down + Enter + "a\rb\r" + Esc + Esc;
+      Down + Enter + Enter + Esc + Down + Enter + Esc + Down + Enter + Esc + Down + Enter + "a\rb\r" + Down + Enter +
+      Down + Enter + "a\rb\r" + Esc + Esc;
   std::string said;
-  ASSERT_EQ(RunLooking(FM + Position("A", 2, "A", 7) + F6, [&] { said = Status(); }, Quit, true), 0);
+  ASSERT_EQ(RunLooking(
+                FM + Position("A", 2, "A", 7) + F6, [&] { said = Status(); }, Quit, true),
+            0);
   EXPECT_EQ(TrimRight(said), "read-only mode");
   ASSERT_EQ(Run(keys, true), 0);
   ExpectFiles(before);
-  EXPECT_FALSE(std::filesystem::exists(JournalDirectory()) &&
-               !std::filesystem::is_empty(JournalDirectory()) && !ListJournal().empty());
+  EXPECT_FALSE(std::filesystem::exists(JournalDirectory()) && !std::filesystem::is_empty(JournalDirectory()) &&
+               !ListJournal().empty());
 }
 
 TEST_F(UndoTest, AFileThatCanOnlyBeReadIsShownAndWritingToItIsRefused) {
@@ -194,13 +208,14 @@ TEST_F(UndoTest, AFileThatCanOnlyBeReadIsShownAndWritingToItIsRefused) {
   chmod(Host(FilesEzy).c_str(), 0444);
   before = TakeSnapshot(dir);
   std::string said, title, name;
-  ASSERT_EQ(RunLooking(FM + Position("A", 2, "A", 7) + F8,
-                       [&] {
-                         said = Status();
-                         title = Text(2, 11, 20);
-                         name = SystemPath + "FILES.EZY";
-                       },
-                       Quit),
+  ASSERT_EQ(RunLooking(
+                FM + Position("A", 2, "A", 7) + F8,
+                [&] {
+                  said = Status();
+                  title = Text(2, 11, 20);
+                  name = SystemPath + "FILES.EZY";
+                },
+                Quit),
             0);
   EXPECT_EQ(TrimRight(said), "read-only file " + name);
   EXPECT_NE(title.find("files.ezy"), std::string::npos) << title;
@@ -214,7 +229,8 @@ TEST_F(UndoTest, AJournalThatCannotBeWrittenRefusesTheOperation) {
   WriteHostFile(notADir, "");
   setenv("XDG_STATE_HOME", notADir.c_str(), 1);
   std::string said;
-  const int code = RunLooking(FM + Position("A", 2, "A", 7) + F6, [&] { said = Status(); }, Quit);
+  const int code = RunLooking(
+      FM + Position("A", 2, "A", 7) + F6, [&] { said = Status(); }, Quit);
   setenv("XDG_STATE_HOME", TestStateHome().c_str(), 1);
   unlink(notADir.c_str());
   ASSERT_EQ(code, 0);
@@ -256,7 +272,9 @@ TEST_F(UndoTest, EachOperationIsTitledWithWhatItChanged) {
     FreshInstall();
     ASSERT_EQ(Run(c.keys), 0);
     std::string asked;
-    ASSERT_EQ(RunLooking(FM + "U", [&] { asked = Status(); }, "N" + Quit), 0);
+    ASSERT_EQ(RunLooking(
+                  FM + "U", [&] { asked = Status(); }, "N" + Quit),
+              0);
     EXPECT_EQ(TrimRight(asked), "undo " + c.title + "? Y/N");
   }
 }
@@ -271,7 +289,9 @@ TEST_F(UndoTest, ALongTitleWrapsAndKeepsTheQuestion) {
   const std::string to = "Operator of the Night Shift Nodes";
   ASSERT_EQ(Run(Tools + Repeat(Down, 3) + Enter + uploader + "\r" + to + "\r" + Esc + Esc), 0);
   std::string asked;
-  ASSERT_EQ(RunLooking(FM + "U", [&] { asked = StatusText(); }, "N" + Quit), 0);
+  ASSERT_EQ(RunLooking(
+                FM + "U", [&] { asked = StatusText(); }, "N" + Quit),
+            0);
   EXPECT_EQ(asked, "undo CHANGE UPLOADER NAMES: " + UpperCase(uploader) + " to " + to + "? Y/N");
 }
 
@@ -284,7 +304,10 @@ TEST_F(UndoTest, AnErasedAreasListsAreNeverLostWhenTheJournalCannotMoveThemIn) {
     SCOPED_TRACE(copyFails ? "copy fails too" : "rename fails");
     FreshInstall();
     std::string said;
-    ASSERT_EQ(RunSteps({{FM + Position("A", 2, "A", 0), [&] { ArmFileFault({FileOp::Rename, 1, 17, false, copyFails}); }},
+    ASSERT_EQ(RunSteps({{FM + Position("A", 2, "A", 0),
+                         [&] {
+                           ArmFileFault({FileOp::Rename, 1, 17, false, copyFails});
+                         }},
                         {F8, [&] { said = Status() + Status(5) + Status(6); }},
                         {Quit, nullptr}}),
               0);
@@ -358,10 +381,8 @@ TEST_F(UndoTest, AnOperationThatChangedNothingIsNeverOfferedAsInterrupted) {
       Run(Tools + Repeat(Down, 2) + Enter);
     }
     std::string start, undo;
-    ASSERT_EQ(RunSteps({{"", [&] { start = Text(12, 10, 57); }},
-                        {FM + "U", [&] { undo = Status(); }},
-                        {Quit, nullptr}}),
-              0);
+    ASSERT_EQ(
+        RunSteps({{"", [&] { start = Text(12, 10, 57); }}, {FM + "U", [&] { undo = Status(); }}, {Quit, nullptr}}), 0);
     EXPECT_EQ(start.find("interrupted"), std::string::npos) << start;
     EXPECT_EQ(TrimRight(undo), "nothing to undo");
     ExpectFiles(before);
@@ -382,7 +403,8 @@ TEST_F(UndoTest, UndoOfADamagedEntrySaysHowManyChangesWereNotUndone) {
   WriteHostFile(entry, bytes);
   const uint32_t readable = Journal::Decode(bytes).changes;
   std::string first, second;
-  ASSERT_EQ(RunSteps({{FM + "UY", [&] {
+  ASSERT_EQ(RunSteps({{FM + "UY",
+                       [&] {
                          first = Status();
                          second = Status(5);
                        }},
@@ -414,14 +436,10 @@ TEST_F(UndoTest, AnEntryOfAnotherInstallationIsNamedAndNotOffered) {
   WriteHostFile(JournalDirectory() + "/" + Journal::EntryName(7, "op"), bytes);
   const std::string named = "journal entry 7 (MOVE AREA #1 to AREA #2) refused: it belongs to another installation";
   std::string shown, again, undo;
-  ASSERT_EQ(RunSteps({{"", [&] { shown = Text(12, 10, 57) + Text(12, 11, 57); }},
-                      {Esc, nullptr},
-                      {Quit, nullptr}}),
-            0);
-  ASSERT_EQ(RunSteps({{"", [&] { again = Text(12, 10, 57); }},
-                      {FM + "U", [&] { undo = StatusText(); }},
-                      {Quit, nullptr}}),
-            0);
+  ASSERT_EQ(RunSteps({{"", [&] { shown = Text(12, 10, 57) + Text(12, 11, 57); }}, {Esc, nullptr}, {Quit, nullptr}}), 0);
+  ASSERT_EQ(
+      RunSteps({{"", [&] { again = Text(12, 10, 57); }}, {FM + "U", [&] { undo = StatusText(); }}, {Quit, nullptr}}),
+      0);
   EXPECT_EQ(TrimRight(shown), named) << shown;
   EXPECT_EQ(again.find("journal entry"), std::string::npos) << again;
   EXPECT_EQ(undo, named);

@@ -58,8 +58,8 @@ struct WriteOperation {
   const char* name;
   std::function<void(WriteFaultTest&)> place;  // starts the program and puts the panes in place
   std::function<void()> run;                   // the operation on the active pane
-  Steps steps;   // its steps; none: one write, so the files as before or as after
-  bool multiStep = false;       // a step may stop part-way (copies, renumbering)
+  Steps steps;                                 // its steps; none: one write, so the files as before or as after
+  bool multiStep = false;                      // a step may stop part-way (copies, renumbering)
   bool writesFailedElsewhere = false;
   // The bulk repairs: each record of its files as before or as after, in any mix.
   size_t recordSize = 0;
@@ -174,8 +174,7 @@ class WriteFaultTest : public TransferTest {
     for (const Fault& f : Faults) {
       if (w.writesFailedElsewhere && (f.op == FileOp::Write || f.op == FileOp::Delete)) continue;
       for (uint64_t n = 1; n <= counts[size_t(f.op)]; ++n) {
-        SCOPED_TRACE(std::string(f.name) + " " + std::to_string(n) + " of " +
-                     std::to_string(counts[size_t(f.op)]));
+        SCOPED_TRACE(std::string(f.name) + " " + std::to_string(n) + " of " + std::to_string(counts[size_t(f.op)]));
         Reinstall();
         w.place(*this);
         ArmFileFault({f.op, n, f.error, f.shortCount});
@@ -198,7 +197,7 @@ class WriteFaultTest : public TransferTest {
             EXPECT_EQ(code, f.expected) << named;
             EXPECT_EQ(UpperCase(named), UpperCase(FileFaultName()));
           }
-          const int state = w.recordSize ? interruption::RecordsOfEither(before, after, actual, w.recordSize)
+          const int state = w.recordSize  ? interruption::RecordsOfEither(before, after, actual, w.recordSize)
                             : w.multiStep ? interruption::StateOf(states, actual)
                                           : interruption::ExactStateOf(states, actual);
           EXPECT_GE(state, 0) << SnapshotDifference(before, actual);
@@ -294,27 +293,33 @@ std::vector<WriteOperation> Erasures() {
       {"erase a file of a list", Keys(FileLists(1, 1, 2)), Op(EraseEntry), {}},
       {"erase a protocol", Direct(Protocols, 1, 0), Op(EraseEntry), {}},
       {"erase an add-on application in the middle", Direct(AddOnAppl, 1, 0), Op(EraseEntry), {}},
-      {"erase the last add-on application", Direct(AddOnAppl, 5, 0), Op(EraseEntry),
-       CutLastSteps("VX-APPL.BBS", 700)},
+      {"erase the last add-on application", Direct(AddOnAppl, 5, 0), Op(EraseEntry), CutLastSteps("VX-APPL.BBS", 700)},
       {"erase the last add-on one-liner", Direct(AddOnOne, 7, 7), Op(EraseEntry), CutLastSteps("VX-one.dat", 182)},
-      {"erase the last add-on kick entry", Direct(AddOnKick, 3, 3), Op(EraseEntry),
-       CutLastSteps("VX-kick.BBS", 500)},
+      {"erase the last add-on kick entry", Direct(AddOnKick, 3, 3), Op(EraseEntry), CutLastSteps("VX-kick.BBS", 500)},
   };
 }
 
 std::vector<WriteOperation> Moves() {
-  WriteOperation area{"move area 3 to 8", Keys(Position("A", 2, "A", 7)), Move(Single), AreaMoveSteps(3, 8), true,
+  WriteOperation area{
+      "move area 3 to 8", Keys(Position("A", 2, "A", 7)), Move(Single), AreaMoveSteps(3, 8), true, true};
+  WriteOperation path{
+      "move path 2 to 5", Keys(Position("P", 1, "P", 4)), Move(Single), PathMoveSteps(2, 5), true, true};
+  WriteOperation group{
+      "move file group 2 to 6", Keys(Position("", 2, "", 6)), Move(Single), GroupMoveSteps(2, 6), true, true};
+  WriteOperation both{"move area and path 4 to 9",
+                      Keys(Position("A", 3, "A", 8)),
+                      Move(OneToOne),
+                      AreaWithPathMoveSteps(4, 9),
+                      true,
                       true};
-  WriteOperation path{"move path 2 to 5", Keys(Position("P", 1, "P", 4)), Move(Single), PathMoveSteps(2, 5), true,
+  WriteOperation pair{"move area, then path 4 to 9",
+                      Keys(Position("P", 3, "P", 8)),
+                      Op(MoveAreaAndPath),
+                      AreaMoveSteps(4, 9) + PathMoveSteps(4, 9),
+                      true,
                       true};
-  WriteOperation group{"move file group 2 to 6", Keys(Position("", 2, "", 6)), Move(Single),
-                       GroupMoveSteps(2, 6), true, true};
-  WriteOperation both{"move area and path 4 to 9", Keys(Position("A", 3, "A", 8)), Move(OneToOne),
-                      AreaWithPathMoveSteps(4, 9), true, true};
-  WriteOperation pair{"move area, then path 4 to 9", Keys(Position("P", 3, "P", 8)), Op(MoveAreaAndPath),
-                      AreaMoveSteps(4, 9) + PathMoveSteps(4, 9), true, true};
-  WriteOperation file{"move a file of area 1 to area 2", Keys(FileLists(1, 1, 2)), Move(Single),
-                      FileMoveSteps(1, 1, 2), true, true};
+  WriteOperation file{
+      "move a file of area 1 to area 2", Keys(FileLists(1, 1, 2)), Move(Single), FileMoveSteps(1, 1, 2), true, true};
   return {
       area,
       path,
@@ -346,14 +351,16 @@ std::vector<WriteOperation> Tools() {
     uploader = first.substr(1, size_t(uint8_t(first[0])));
     t.Begin();
   };
-  WriteOperation rename{"rename an uploader", beginRename,
+  WriteOperation rename{"rename an uploader",
+                        beginRename,
                         [] {
                           PushKeys(uploader + Enter + "Operator" + Enter);
                           RenameUploader();
                         },
                         {}};
   WriteOperation names{"set the FILES.BBS entries", begin, tool("", SetFilesBbsNames), {}};
-  WriteOperation replace{"replace in the paths", begin, tool("\\files\\" + Enter + "\\DL\\" + Enter, ReplaceInPaths), {}};
+  WriteOperation replace{
+      "replace in the paths", begin, tool("\\files\\" + Enter + "\\DL\\" + Enter, ReplaceInPaths), {}};
   rename.recordSize = 128;
   names.recordSize = replace.recordSize = 256;
   return {rename, names, replace};

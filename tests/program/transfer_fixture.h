@@ -41,9 +41,9 @@ inline PanesChanged MoveSingle(Pane& s, Pane& t) { return MoveEntry(s, t, Single
 inline PanesChanged MoveOneToOne(Pane& s, Pane& t) { return MoveEntry(s, t, OneToOne); }
 
 inline const std::string Down = std::string("\0P", 2), F5 = std::string("\0?", 2), F6 = std::string("\0@", 2),
-                         F8 = std::string("\0B", 2), ShiftF5 = std::string("\0X", 2),
-                         ShiftF6 = std::string("\0Y", 2), CtrlF5 = std::string("\0b", 2),
-                         CtrlF6 = std::string("\0c", 2), Tab = "\t", Enter = "\r", Space = " ";
+                         F8 = std::string("\0B", 2), ShiftF5 = std::string("\0X", 2), ShiftF6 = std::string("\0Y", 2),
+                         CtrlF5 = std::string("\0b", 2), CtrlF6 = std::string("\0c", 2), Tab = "\t", Enter = "\r",
+                         Space = " ";
 
 inline std::string Repeat(const std::string& key, int n) {
   std::string s;
@@ -137,9 +137,7 @@ class TransferTest : public ::testing::Test {
 
   static uint32_t Current(const Pane& pane) { return uint32_t(pane.topIndex) + pane.cursorLine; }
 
-  void ExpectFiles(const FileSnapshot& expected) {
-    EXPECT_EQ(SnapshotDifference(expected, TakeSnapshot(dir)), "");
-  }
+  void ExpectFiles(const FileSnapshot& expected) { EXPECT_EQ(SnapshotDifference(expected, TakeSnapshot(dir)), ""); }
 
   std::string Rec(const std::string& file, size_t index, size_t size) const {
     return RecordOf(before, file, index, size);

@@ -31,8 +31,8 @@ std::string SnapshotDifference(const FileSnapshot& expected, const FileSnapshot&
     } else if (it->second != bytes) {
       size_t at = 0;
       while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
-      out << name << " differs at byte " << at << " (expected " << bytes.size() << " bytes, got "
-          << it->second.size() << "); ";
+      out << name << " differs at byte " << at << " (expected " << bytes.size() << " bytes, got " << it->second.size()
+          << "); ";
       ++reported;
     }
   }
@@ -81,8 +81,8 @@ namespace {
 std::string AreaFile(char letter, int area) {
   std::string number = std::to_string(area);
   while (number.size() < 5) number.insert(number.begin(), '0');
-  return std::string(SampleFileBaseDir) + "/AREA" + std::to_string((area - 1) / 100 + 1) + "/FL" + letter +
-         number + ".BBS";
+  return std::string(SampleFileBaseDir) + "/AREA" + std::to_string((area - 1) / 100 + 1) + "/FL" + letter + number +
+         ".BBS";
 }
 
 }  // namespace

@@ -72,8 +72,7 @@ void ScriptKeys(const std::string& first, std::vector<std::function<std::string(
 // The whole program on the installation in `dir` (EZY) with the headless
 // screen, on keys in steps as ScriptKeys takes them: its exit code, or -1
 // when it still waited for a key after the last one.
-int RunProgramOn(const std::string& dir, const std::string& keys,
-                 std::vector<std::function<std::string()>> steps = {});
+int RunProgramOn(const std::string& dir, const std::string& keys, std::vector<std::function<std::string()>> steps = {});
 
 // A command (`vardo check`, `find`, `duplicates`) run in this process on the
 // installation in `dir`: its exit status, standard output and error. With

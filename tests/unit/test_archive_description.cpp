@@ -58,8 +58,8 @@ std::string StoredLha(const std::vector<SampleArchiveMember>& members) {
     le(h, uint32_t(m.bytes.size()), 4);
     le(h, uint32_t(m.bytes.size()), 4);
     le(h, 0x2000'0000u | (16u << 25) | (1u << 21) | (1u << 16), 4);  // 1996-01-01
-    h.push_back(0x20);  // archive attribute
-    h.push_back(0);     // header level
+    h.push_back(0x20);                                               // archive attribute
+    h.push_back(0);                                                  // header level
     h.push_back(char(m.name.size()));
     h += m.name;
     le(h, crc16(m.bytes), 2);
@@ -98,17 +98,25 @@ TEST_F(ArchiveDescriptionTest, TheDescriptionFileAtTheTopOfTheArchive) {
     SampleArchiveFormat format;
     std::optional<std::string> text;
   } cases[] = {
-      {"FILE_ID.DIZ in any letter case", {{"PKZIP.EXE", "MZ..."}, {"file_id.Diz", diz}}, SampleArchiveFormat::Zip, text},
-      {"DESC.SDI", {{"desc.sdi", "the sdi"}}, SampleArchiveFormat::Zip, "the sdi"},
-      {"FILE_ID.DIZ before DESC.SDI", {{"DESC.SDI", "the sdi"}, {"FILE_ID.DIZ", diz}}, SampleArchiveFormat::Zip,
+      {"FILE_ID.DIZ in any letter case",
+       {{"PKZIP.EXE", "MZ..."}, {"file_id.Diz", diz}},
+       SampleArchiveFormat::Zip,
        text},
+      {"DESC.SDI", {{"desc.sdi", "the sdi"}}, SampleArchiveFormat::Zip, "the sdi"},
+      {"FILE_ID.DIZ before DESC.SDI", {{"DESC.SDI", "the sdi"}, {"FILE_ID.DIZ", diz}}, SampleArchiveFormat::Zip, text},
       {"a 7-Zip archive", {{"FILE_ID.DIZ", diz}}, SampleArchiveFormat::SevenZip, text},
       {"not at the top", {{"DOCS/FILE_ID.DIZ", diz}}, SampleArchiveFormat::Zip, std::nullopt},
       {"a name that climbs", {{"../FILE_ID.DIZ", diz}}, SampleArchiveFormat::Zip, std::nullopt},
-      {"a description file of 1 MB", {{"FILE_ID.DIZ", std::string(1 << 20, 'x')}}, SampleArchiveFormat::Zip,
+      {"a description file of 1 MB",
+       {{"FILE_ID.DIZ", std::string(1 << 20, 'x')}},
+       SampleArchiveFormat::Zip,
        std::nullopt},
-      {"a binary description file", {{"FILE_ID.DIZ", std::string("\x7F" "ELF\0\0\1\2", 8)}},
-       SampleArchiveFormat::Zip, std::nullopt},
+      {"a binary description file",
+       {{"FILE_ID.DIZ", std::string("\x7F"
+                                    "ELF\0\0\1\2",
+                                    8)}},
+       SampleArchiveFormat::Zip,
+       std::nullopt},
       {"no description file", {{"README.TXT", "hello"}}, SampleArchiveFormat::Zip, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Of(SampleArchive(c.members, c.format)), c.text) << c.what;

@@ -17,9 +17,11 @@ TEST(CommandOutput, BbsBytesBecomeGlyphs) {
     std::string utf8;
   } cases[] = {
       {"PKZ204G.EXE", "PKZ204G.EXE"},
-      {"a\tb", "a\xE2\x97\x8B" "b"},                 // a tab is its glyph, never a field separator
-      {"\r\n", "\xE2\x99\xAA\xE2\x97\x99"},          // nor a line end
-      {"\x1B[2J", "\xE2\x86\x90[2J"},                // nor an escape sequence
+      {"a\tb",
+       "a\xE2\x97\x8B"
+       "b"},                                 // a tab is its glyph, never a field separator
+      {"\r\n", "\xE2\x99\xAA\xE2\x97\x99"},  // nor a line end
+      {"\x1B[2J", "\xE2\x86\x90[2J"},        // nor an escape sequence
       {"\0"s, " "},
       {"\x7F\x81\xFF", "\xE2\x8C\x82\xC3\xBC\xC2\xA0"},
   };

@@ -7,7 +7,7 @@
 
 TEST(Cp437, SpotChecks) {
   const std::pair<uint8_t, char32_t> cases[] = {
-      {0x00, U' '},     {0x01, U'\u263A'}, {0x1B, U'\u2190'}, {0x20, U' '},      {0x41, U'A'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x1B, U'\u2190'}, {0x20, U' '},      {0x41, U'A'},
       {0x7F, U'\u2302'}, {0x82, U'\u00E9'}, {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xC4, U'\u2500'},
       {0xC9, U'\u2554'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
@@ -37,7 +37,7 @@ TEST(Cp437, TypedTextMapsBackButNeverToAControlByte) {
     EXPECT_TRUE(back == -1 || back >= 0x80) << "byte " << b;
   }
   EXPECT_EQ(Cp437FromUnicode(U'\u2302'), -1);
-  EXPECT_EQ(Cp437FromUnicode(U'\u20AC'), -1);  // the euro sign is not in the code page
+  EXPECT_EQ(Cp437FromUnicode(U'\u20AC'), -1);    // the euro sign is not in the code page
   EXPECT_EQ(Cp437FromUnicode(U'\u03B2'), 0xE1);  // Greek beta for the sharp s
   EXPECT_EQ(Cp437FromUnicode(0x9B), -1);
 }
@@ -62,7 +62,11 @@ TEST(Cp437FromUtf8, ArgumentsBecomeBbsBytes) {
   EXPECT_EQ(Cp437FromUtf8("PKZ*.EXE"), "PKZ*.EXE");
   EXPECT_EQ(Cp437FromUtf8("M\xC3\x9CLLER \xC3\xBC"), "M\x9ALLER \x81");
   EXPECT_EQ(Cp437FromUtf8("\xE2\x82\xAC"), "\xE2\x82\xAC") << "no CP437 byte: kept";
-  EXPECT_EQ(Cp437FromUtf8("a\xFC" "b"), "a\xFC" "b") << "no UTF-8: kept";
+  EXPECT_EQ(Cp437FromUtf8("a\xFC"
+                          "b"),
+            "a\xFC"
+            "b")
+      << "no UTF-8: kept";
   EXPECT_EQ(Cp437FromUtf8("\xC3"), "\xC3") << "cut short: kept";
 }
 

@@ -44,11 +44,11 @@ TEST_F(DirListingTest, FindsNamesAsDosDidAndTellsKindsAndSizes) {
     bool regular;
     uint64_t size;
   } cases[] = {
-      {"Alpha.zip", "Alpha.zip", ListedKind::File, true, 1},   // the exact spelling first
+      {"Alpha.zip", "Alpha.zip", ListedKind::File, true, 1},  // the exact spelling first
       {"ALPHA.ZIP", "ALPHA.ZIP", ListedKind::File, true, 2},
-      {"alpha.ZIP", "ALPHA.ZIP", ListedKind::File, true, 2},   // else the byte-wise smallest
+      {"alpha.ZIP", "ALPHA.ZIP", ListedKind::File, true, 2},  // else the byte-wise smallest
       {"BETA.txt", "beta.TXT", ListedKind::File, true, 5},
-      {"link.txt", "LINK.TXT", ListedKind::Link, true, 5},     // a link is followed for its size
+      {"link.txt", "LINK.TXT", ListedKind::Link, true, 5},  // a link is followed for its size
       {"DANGLING", "DANGLING", ListedKind::Link, false, 0},
       {"sub", "SUB", ListedKind::Directory, false, 0},
       {"PIPE", "PIPE", ListedKind::Other, false, 0},
@@ -82,8 +82,8 @@ TEST_F(DirListingTest, DirectoriesThatCannotBeReadGiveDosErrors) {
     const char* path;
     int error;
   } cases[] = {
-      {"C:\\FILES\\", 0}, {"C:\\files", 0}, {"C:\\NOWHERE\\", 3}, {"C:\\FILES\\BETA.TXT\\", 3},
-      {"Q:\\FILES\\", 3}, {"C:\\..\\FILES\\", 3},
+      {"C:\\FILES\\", 0},           {"C:\\files", 0},   {"C:\\NOWHERE\\", 3},
+      {"C:\\FILES\\BETA.TXT\\", 3}, {"Q:\\FILES\\", 3}, {"C:\\..\\FILES\\", 3},
   };
   for (const Case& c : cases) {
     DirectoryListing listing;

@@ -37,17 +37,12 @@ TEST_F(DosFileTest, OpenReportsDosErrorNumbers) {
     uint8_t mode;
     int expected;
   } cases[] = {
-      {"C:\\PLAIN.DAT", OpenMode::ReadWriteDenyNone, 0},
-      {"C:\\plain.dat", OpenMode::ReadDenyNone, 0},
-      {"C:\\NOFILE.DAT", OpenMode::ReadDenyNone, 2},
-      {"C:\\NODIR\\FILE.DAT", OpenMode::ReadDenyNone, 3},
-      {"C:\\PLAIN.DAT\\FILE.DAT", OpenMode::ReadDenyNone, 3},
-      {"Q:\\FILE.DAT", OpenMode::ReadDenyNone, 3},
-      {"C:\\..\\PLAIN.DAT", OpenMode::ReadDenyNone, 3},
-      {"C:\\RO.DAT", OpenMode::ReadDenyNone, 0},
+      {"C:\\PLAIN.DAT", OpenMode::ReadWriteDenyNone, 0},      {"C:\\plain.dat", OpenMode::ReadDenyNone, 0},
+      {"C:\\NOFILE.DAT", OpenMode::ReadDenyNone, 2},          {"C:\\NODIR\\FILE.DAT", OpenMode::ReadDenyNone, 3},
+      {"C:\\PLAIN.DAT\\FILE.DAT", OpenMode::ReadDenyNone, 3}, {"Q:\\FILE.DAT", OpenMode::ReadDenyNone, 3},
+      {"C:\\..\\PLAIN.DAT", OpenMode::ReadDenyNone, 3},       {"C:\\RO.DAT", OpenMode::ReadDenyNone, 0},
       {"C:\\RO.DAT", OpenMode::ReadWriteDenyNone, 5},  // also as root
-      {"C:\\RO.DAT", OpenMode::ReadWriteDenyWrite, 5},
-      {"C:\\SUB", OpenMode::ReadDenyNone, 5},
+      {"C:\\RO.DAT", OpenMode::ReadWriteDenyWrite, 5},        {"C:\\SUB", OpenMode::ReadDenyNone, 5},
   };
   for (const Case& c : cases) {
     DosFile f;
@@ -237,10 +232,10 @@ TEST_F(DosFileTest, AClosedFileIsError103) {
   CloseFile(f);
   char buf[5];
   std::vector<std::function<void()>> uses = {
-      [&] { ReadRecord(f, buf); },         [&] { WriteRecord(f, buf); },
-      [&] { BlockRead(f, buf, 1); },       [&] { BlockWrite(f, buf, 1); },
-      [&] { FileSizeRecords(f); },         [&] { SeekRecord(f, 0); },
-      [&] { TruncateAtPosition(f); },      [&] { AtEof(f); },
+      [&] { ReadRecord(f, buf); },    [&] { WriteRecord(f, buf); },
+      [&] { BlockRead(f, buf, 1); },  [&] { BlockWrite(f, buf, 1); },
+      [&] { FileSizeRecords(f); },    [&] { SeekRecord(f, 0); },
+      [&] { TruncateAtPosition(f); }, [&] { AtEof(f); },
   };
   for (size_t i = 0; i < uses.size(); ++i) {
     try {
@@ -258,10 +253,9 @@ TEST(DosErrorTest, ErrnoValuesBecomeDosNumbers) {
     DosOp op;
     int expected;
   } cases[] = {
-      {ENOENT, DosOp::Open, 2},  {ENOTDIR, DosOp::Open, 3}, {EMFILE, DosOp::Open, 4},
-      {ENFILE, DosOp::Open, 4},  {EACCES, DosOp::Open, 5},  {EPERM, DosOp::Open, 5},
-      {EISDIR, DosOp::Open, 5},  {EIO, DosOp::Read, 100},   {EIO, DosOp::Write, 101},
-      {ENOSPC, DosOp::Write, 101},
+      {ENOENT, DosOp::Open, 2}, {ENOTDIR, DosOp::Open, 3},   {EMFILE, DosOp::Open, 4}, {ENFILE, DosOp::Open, 4},
+      {EACCES, DosOp::Open, 5}, {EPERM, DosOp::Open, 5},     {EISDIR, DosOp::Open, 5}, {EIO, DosOp::Read, 100},
+      {EIO, DosOp::Write, 101}, {ENOSPC, DosOp::Write, 101},
   };
   for (const Case& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err, c.op), c.expected) << c.err;
 }
@@ -415,8 +409,7 @@ TEST_F(FindTest, WildcardsAndAttributeMasks) {
       {"C:\\DIR\\*.*", 0x00, V{"FLH00001.BBS", "README", "RO.DAT", "flt00001.bbs"}},
       {"C:\\DIR\\*", 0x10, V{"AREA1", "FLH00001.BBS", "README", "RO.DAT", "flt00001.bbs"}},
       {"C:\\DIR\\*", 0x02, V{".hidden", "FLH00001.BBS", "README", "RO.DAT", "flt00001.bbs"}},
-      {"C:\\DIR\\*", 0x3F,
-       V{".cache", ".hidden", "AREA1", "FLH00001.BBS", "README", "RO.DAT", "flt00001.bbs"}},
+      {"C:\\DIR\\*", 0x3F, V{".cache", ".hidden", "AREA1", "FLH00001.BBS", "README", "RO.DAT", "flt00001.bbs"}},
       {"C:\\dir\\fl?00001.*", 0x21, V{"FLH00001.BBS", "flt00001.bbs"}},
       {"C:\\DIR\\*.BBS", 0x21, V{"FLH00001.BBS", "flt00001.bbs"}},
       {"C:\\DIR\\FLT00001.BBS", 0x21, V{"flt00001.bbs"}},
@@ -457,12 +450,9 @@ TEST_F(FindTest, NothingFoundAndMissingDirectories) {
     uint8_t mask;
     int expected;
   } cases[] = {
-      {"C:\\DIR\\NOPE*", 0x3F, 2},
-      {"C:\\DIR\\AREA1", 0x21, 2},  // a directory, not asked for
-      {"C:\\DIR\\.hidden", 0x21, 2},
-      {"C:\\NODIR\\*.*", 0x3F, 3},
-      {"C:\\DIR\\README\\*.*", 0x3F, 3},
-      {"Q:\\*.*", 0x3F, 3},
+      {"C:\\DIR\\NOPE*", 0x3F, 2},       {"C:\\DIR\\AREA1", 0x21, 2},  // a directory, not asked for
+      {"C:\\DIR\\.hidden", 0x21, 2},     {"C:\\NODIR\\*.*", 0x3F, 3},
+      {"C:\\DIR\\README\\*.*", 0x3F, 3}, {"Q:\\*.*", 0x3F, 3},
   };
   for (const Case& c : cases) {
     SearchRec rec;

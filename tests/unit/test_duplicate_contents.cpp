@@ -33,7 +33,7 @@ std::string Bytes(size_t n, uint32_t seed) {
 TEST_F(DuplicateContents, EqualBytesOnlyAndEachFileOnce) {
   const std::string big = Bytes(100 * 1024, 1), small = Bytes(300, 2);
   std::string lateDiff = big, earlyDiff = big;
-  lateDiff[90 * 1024] ^= 1;   // past the first 64 KB: only the whole-file hash tells
+  lateDiff[90 * 1024] ^= 1;  // past the first 64 KB: only the whole-file hash tells
   earlyDiff[10] ^= 1;
   WriteHostFile(Host("A.ZIP"), big);
   WriteHostFile(Host("B.ZIP"), big);
@@ -73,8 +73,8 @@ TEST_F(DuplicateContents, StopKeepsWhatWasConfirmed) {
   for (const char* name : {"C.ZIP", "D.ZIP"}) WriteHostFile(Host(name), two);
   auto name = [](uint32_t i) { return std::string("C:\\") + char('A' + i) + ".ZIP"; };
   // Stopped while the second pair is read: the first pair stands.
-  ContentGroups g =
-      EqualContents(4, name, [&](const ContentProgress& p) { return p.step == ContentProgress::Looking || p.done < 3; });
+  ContentGroups g = EqualContents(
+      4, name, [&](const ContentProgress& p) { return p.step == ContentProgress::Looking || p.done < 3; });
   EXPECT_TRUE(g.stopped);
   EXPECT_EQ(g.groups.size(), 1u);
   // Stopped while the names are looked at: nothing.
@@ -132,8 +132,7 @@ TEST_F(DuplicateContents, FilesThatChangeAreLeftOut) {
     std::function<void(const Numbered&)> change;
   } cases[] = {
       {"one shrinks while read", true, [](const Numbered& n) { truncate(n.Host(1).c_str(), 1000); }},
-      {"one grows while read", true,
-       [&](const Numbered& n) { WriteHostFile(n.Host(1), big + "more"); }},
+      {"one grows while read", true, [&](const Numbered& n) { WriteHostFile(n.Host(1), big + "more"); }},
       {"one vanishes before it is read", false, [](const Numbered& n) { unlink(n.Host(1).c_str()); }},
       {"one is another file when read", false,
        [&](const Numbered& n) {
@@ -162,11 +161,12 @@ TEST_F(DuplicateContents, FilesThatChangeAreLeftOut) {
 TEST_F(DuplicateContents, MoreFilesOfOneSizeThanAreOpenAtOnce) {
   const std::string a = Bytes(100 * 1024, 10), b = Bytes(100 * 1024, 11);
   std::vector<std::string> contents;
-  for (int i = 0; i < 70; ++i) contents.push_back(a);            // 0-69: one class too large to open
-  contents.push_back(Flipped(a, a.size() - 1));                  // 70: differs at the end only
+  for (int i = 0; i < 70; ++i) contents.push_back(a);                          // 0-69: one class too large to open
+  contents.push_back(Flipped(a, a.size() - 1));                                // 70: differs at the end only
   for (int i = 0; i < 40; ++i) contents.push_back(i % 2 ? b : Flipped(b, 0));  // 71-110: two classes of 20
   const Numbered files(root, contents);
-  const ContentGroups g = EqualContents(uint32_t(contents.size()), Numbered::Dos, [](const ContentProgress&) { return true; });
+  const ContentGroups g =
+      EqualContents(uint32_t(contents.size()), Numbered::Dos, [](const ContentProgress&) { return true; });
   std::vector<uint32_t> as(70), odd, even;
   std::iota(as.begin(), as.end(), 0u);
   for (uint32_t i = 71; i <= 110; ++i) ((i - 71) % 2 ? odd : even).push_back(i);

@@ -46,9 +46,16 @@ std::vector<std::string> Groups(const std::vector<Entry>& base, NameDuplicates::
 
 TEST(NameDuplicates, GroupsInFileBaseOrder) {
   const std::vector<Entry> base = {
-      {1, "PKZ204G.EXE"}, {1, "README.TXT"}, {1, "pkz204g.exe"},       // twice in one area
-      {2, "ARJ241.EXE"},  {2, "Readme.Txt"}, {3, "ARJ241.EXE", true},  // deleted: not a second place
-      {3, "UNIQUE.ZIP"},  {3, "PKZ204G.EXE"}, {4, ""}, {4, ""},          // nameless entries are no files
+      {1, "PKZ204G.EXE"},
+      {1, "README.TXT"},
+      {1, "pkz204g.exe"},  // twice in one area
+      {2, "ARJ241.EXE"},
+      {2, "Readme.Txt"},
+      {3, "ARJ241.EXE", true},  // deleted: not a second place
+      {3, "UNIQUE.ZIP"},
+      {3, "PKZ204G.EXE"},
+      {4, ""},
+      {4, ""},  // nameless entries are no files
       {4, "README.TX"},
   };
   const std::vector<std::string> expected = {

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Fills the screen with a character that no test writes, so untouched cells show.
 void FillScreen(uint8_t ch) {
   for (int i = 0; i < VideoBytes; i += 2) {
@@ -76,15 +75,25 @@ TEST_F(EntryDetailsTest, WrapTextTable) {
     std::string row7;
   } cases[] = {
       {"short text", "0123456789", "0123456789" + std::string(42, '.'), std::string(52, '.')},
-      {"long text", hundredTwenty, hundredTwenty.substr(0, 51) + ".",
-       hundredTwenty.substr(51, 50) + ".."},
-      {"CR ends the first line", "0123456789\rsecond line",
-       "0123456789" + std::string(42, '.'), "second line" + std::string(41, '.')},
+      {"long text", hundredTwenty, hundredTwenty.substr(0, 51) + ".", hundredTwenty.substr(51, 50) + ".."},
+      {"CR ends the first line", "0123456789\rsecond line", "0123456789" + std::string(42, '.'),
+       "second line" + std::string(41, '.')},
       {"third line not shown", "one\rtwo\rthree", "one" + std::string(49, '.'), "two" + std::string(49, '.')},
       {"codes stripped per line", "|0Fred |Agreen\r@X1Fblue", "red green" + std::string(43, '.'),
        "blue" + std::string(48, '.')},
-      {"control bytes show as glyphs", std::string("a\x07" "b\x0A" "c\x08" "d\x1B" "e"),
-       std::string("a\x07" "b\x0A" "c\x08" "d\x1B" "e") + std::string(43, '.'), std::string(52, '.')},
+      {"control bytes show as glyphs",
+       std::string("a\x07"
+                   "b\x0A"
+                   "c\x08"
+                   "d\x1B"
+                   "e"),
+       std::string("a\x07"
+                   "b\x0A"
+                   "c\x08"
+                   "d\x1B"
+                   "e") +
+           std::string(43, '.'),
+       std::string(52, '.')},
   };
   for (const Case& c : cases) {
     FillScreen('.');

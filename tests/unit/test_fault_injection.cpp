@@ -44,28 +44,33 @@ TEST_F(FaultInjectionTest, TheNthOperationOfEachKindFailsWithTheChosenError) {
   } cases[] = {
       {FileOp::Open, [&] { return OpenFile(f, "C:\\A.DAT", OpenMode::ReadWriteDenyNone, 4); }},
       {FileOp::Create, [&] { return CreateFile(f, "C:\\B.DAT", 4); }},
-      {FileOp::Read, [&] {
+      {FileOp::Read,
+       [&] {
          OpenFileOrDie(f, "C:\\A.DAT", OpenMode::ReadWriteDenyNone, 4);
          char buf[4];
          ReadRecord(f, buf);
          return 0;
        }},
-      {FileOp::Write, [&] {
+      {FileOp::Write,
+       [&] {
          OpenFileOrDie(f, "C:\\A.DAT", OpenMode::ReadWriteDenyNone, 4);
          WriteRecord(f, "wxyz");
          return 0;
        }},
-      {FileOp::Truncate, [&] {
+      {FileOp::Truncate,
+       [&] {
          OpenFileOrDie(f, "C:\\A.DAT", OpenMode::ReadWriteDenyNone, 4);
          SeekRecord(f, 9);
          TruncateAtPosition(f);
          return 0;
        }},
-      {FileOp::Delete, [&] {
+      {FileOp::Delete,
+       [&] {
          WriteHostFile(root + "/C.DAT", "c");
          return DeleteDosFile("C:\\C.DAT");
        }},
-      {FileOp::Search, [&] {
+      {FileOp::Search,
+       [&] {
          SearchRec rec;
          return FindFirst("C:\\*.DAT", FileAttr::Archive, rec);
        }},

@@ -18,24 +18,38 @@ struct DescribedRecord {
 };
 
 const DescribedRecord Records[] = {
-    {"ezfilegp.DAT", 48, {}},         {"ezfiles-.DAT", 128, {}},
-    {"ezfilept.DAT", 256, {135}},     {"EZFLH---.DAT", 128, {}},
-    {"ezmsggrp.DAT", 48, {}},         {"ezuserse.DAT", 448, {72}},
-    {"ezprotoc.DAT", 478, {}},        {"pvapply-.DAT", 700, {}},
-    {"pvone---.DAT", 182, {}},        {"pvboard-.DAT", 500, {}},
-    {"ezlimits.DAT", 128, {}},        {"ezlast--.DAT", 128, {}},
-    {"ezconfig.DAT", 6144, {1245, 1277}}, {"ezconst-.DAT", 1609, {1575, 1591}},
+    {"ezfilegp.DAT", 48, {}},
+    {"ezfiles-.DAT", 128, {}},
+    {"ezfilept.DAT", 256, {135}},
+    {"EZFLH---.DAT", 128, {}},
+    {"ezmsggrp.DAT", 48, {}},
+    {"ezuserse.DAT", 448, {72}},
+    {"ezprotoc.DAT", 478, {}},
+    {"pvapply-.DAT", 700, {}},
+    {"pvone---.DAT", 182, {}},
+    {"pvboard-.DAT", 500, {}},
+    {"ezlimits.DAT", 128, {}},
+    {"ezlast--.DAT", 128, {}},
+    {"ezconfig.DAT", 6144, {1245, 1277}},
+    {"ezconst-.DAT", 1609, {1575, 1591}},
     {"ezmodem-.DAT", 1024, {}},
 };
 
 bool KnownType(uint8_t type) {
   switch (type) {
-    case ReadOnlyText: case PackedDate: case EditText: case ZeroTerminatedText:
-    case Number: case FlagBits32: case DirectoryPath: case YesNo:
-    case DateTimeRecord: case LabelledFlags: case PackedDateTime: case Password:
-      return true;
-    default:
-      return false;
+    case ReadOnlyText:
+    case PackedDate:
+    case EditText:
+    case ZeroTerminatedText:
+    case Number:
+    case FlagBits32:
+    case DirectoryPath:
+    case YesNo:
+    case DateTimeRecord:
+    case LabelledFlags:
+    case PackedDateTime:
+    case Password: return true;
+    default: return false;
   }
 }
 
@@ -59,8 +73,7 @@ TEST(FieldFiles, EveryBuiltFileFitsItsRecord) {
 
     std::vector<FieldDescriptor> fields;
     for (size_t k = 0; k < count; ++k)
-      fields.push_back(DecodeFieldDescriptor(
-          reinterpret_cast<const uint8_t*>(bytes.data() + k * FieldDescriptorSize)));
+      fields.push_back(DecodeFieldDescriptor(reinterpret_cast<const uint8_t*>(bytes.data() + k * FieldDescriptorSize)));
 
     std::set<std::string> labels;
     std::vector<std::string> owner(r.recordSize);  // editable field holding each byte

@@ -93,11 +93,26 @@ TEST(FieldText, BytesTakenByEachType) {
     uint8_t type, size;
     uint32_t bytes;
   } cases[] = {
-      {ReadOnlyText, 0, 1}, {EditText, 30, 31}, {DirectoryPath, 60, 61}, {Password, 15, 16},
-      {ZeroTerminatedText, 21, 21}, {PackedDate, 2, 2}, {Number, 1, 1}, {Number, 2, 2},
-      {Number, 4, 4}, {Number, 11, 1}, {Number, 12, 2}, {Number, 3, 0}, {FlagBits32, 0, 4},
-      {YesNo, 0, 1}, {DateTimeRecord, 12, 12}, {LabelledFlags, 8, 1}, {PackedDateTime, 4, 4},
-      {7, 10, 0}, {13, 10, 0}, {0, 10, 0},
+      {ReadOnlyText, 0, 1},
+      {EditText, 30, 31},
+      {DirectoryPath, 60, 61},
+      {Password, 15, 16},
+      {ZeroTerminatedText, 21, 21},
+      {PackedDate, 2, 2},
+      {Number, 1, 1},
+      {Number, 2, 2},
+      {Number, 4, 4},
+      {Number, 11, 1},
+      {Number, 12, 2},
+      {Number, 3, 0},
+      {FlagBits32, 0, 4},
+      {YesNo, 0, 1},
+      {DateTimeRecord, 12, 12},
+      {LabelledFlags, 8, 1},
+      {PackedDateTime, 4, 4},
+      {7, 10, 0},
+      {13, 10, 0},
+      {0, 10, 0},
   };
   for (const Case& c : cases) {
     FieldDescriptor d;

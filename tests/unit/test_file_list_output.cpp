@@ -34,9 +34,11 @@ struct Lister {
 };
 
 TEST(FileListOutput, TheQuickWayWritesWhatTheLongWayWrites) {
-  const std::string pieces[] = {"|", "|0", "|1F", "|a", "|Z", "| ", "||", "@", "@X", "@X1F", "@x", "@@X",
-                                "X", "x", "0", "7", " ", "\r", "\n", "\r\n", std::string(1, '\0'), "\x1B",
-                                "\x81", "\xB3", "\x7F", "&", "<", ">", "\"", "'", "word", "A"};
+  const std::string pieces[] = {"|",    "|0",   "|1F",  "|a",   "|Z",  "| ",   "||",
+                                "@",    "@X",   "@X1F", "@x",   "@@X", "X",    "x",
+                                "0",    "7",    " ",    "\r",   "\n",  "\r\n", std::string(1, '\0'),
+                                "\x1B", "\x81", "\xB3", "\x7F", "&",   "<",    ">",
+                                "\"",   "'",    "word", "A"};
   std::mt19937 random(29);
   Lister quickText(false, true), longText(false, false), quickHtml(true, true), longHtml(true, false);
   for (int n = 0; n < 20000; ++n) {

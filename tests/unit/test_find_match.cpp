@@ -19,14 +19,14 @@ TEST(NamePattern, Table) {
       {"PKZ*", "PKZ204G.EXE", true},
       {"pkz*", "PKZ204G.EXE", true},
       {"PKZ*", "pkz204g.exe", true},
-      {"PKZ*", "XPKZ204G.EXE", false},         // a wildcard pattern covers the whole name
-      {"PKZ", "XPKZ204G.EXE", true},           // a plain one is found anywhere
+      {"PKZ*", "XPKZ204G.EXE", false},  // a wildcard pattern covers the whole name
+      {"PKZ", "XPKZ204G.EXE", true},    // a plain one is found anywhere
       {"204g.e", "PKZ204G.EXE", true},
       {"204h", "PKZ204G.EXE", false},
       {"", "ANY.ZIP", true},
       {"*.EXE", "PKZ204G.EXE", true},
       {"*.EXE", "PKZ204G.EXE2", false},
-      {"*.*", "README", false},                // the dot is an ordinary character
+      {"*.*", "README", false},  // the dot is an ordinary character
       {"*.*", "READ.ME", true},
       {"*", "", true},
       {"?", "", false},
@@ -37,7 +37,7 @@ TEST(NamePattern, Table) {
       {"P*Z*E", "PKZ204G.EXE", true},
       {"a**b", "AXXB", true},
       {"*EXE*", "EXE", true},
-      {"\x81", "\x9A", false},                 // only ASCII letters fold, as DOS upper-cases
+      {"\x81", "\x9A", false},  // only ASCII letters fold, as DOS upper-cases
       {"ZIP", "zi", false},
       {"VERYLONGPATTERNBEYONDTWELVE*", "VERYLONGPATTERNBEYONDTWELVE.ZIP", true},
   };
@@ -53,8 +53,8 @@ TEST(NamePattern, ManyStarsStayQuick) {
   EXPECT_FALSE(NamePattern("*A*A*A*A*A*A*A*A*A*A*A*A*B").Matches(name));
 }
 
-FileHeaderRecord Header(const std::string& name, const std::string& uploader, int32_t textOffset,
-                        uint16_t textLength, bool deleted = false) {
+FileHeaderRecord Header(const std::string& name, const std::string& uploader, int32_t textOffset, uint16_t textLength,
+                        bool deleted = false) {
   FileHeaderRecord h;
   h.setFileName(name);
   h.setUploader(uploader);
@@ -89,16 +89,16 @@ TEST(FindQuery, WordsInDescriptionOrUploader) {
     bool matches;
   } cases[] = {
       {"archiver", 0, 26, "Sysop", true},
-      {"ARCHIVER pkware", 0, 26, "Sysop", true},      // words on two lines
-      {"archiver sysop", 0, 26, "Sysop", true},       // one in the text, one in the uploader
-      {"archiver game", 0, 26, "Sysop", false},       // every word must appear
-      {"  dos   for  ", 0, 26, "", true},             // blanks only separate
-      {"pkware", 0, 20, "", false},                   // the text ends at its length
-      {"hidden", second, 25, "", false},              // and at a 0 byte
+      {"ARCHIVER pkware", 0, 26, "Sysop", true},  // words on two lines
+      {"archiver sysop", 0, 26, "Sysop", true},   // one in the text, one in the uploader
+      {"archiver game", 0, 26, "Sysop", false},   // every word must appear
+      {"  dos   for  ", 0, 26, "", true},         // blanks only separate
+      {"pkware", 0, 20, "", false},               // the text ends at its length
+      {"hidden", second, 25, "", false},          // and at a 0 byte
       {"life", second, 25, "", true},
-      {"tail", second, 300, "", false},               // past the 0 byte
-      {"tail", second + 13, 60000, "", true},         // a length past the file's end stops there
-      {"archiver", 5000, 10, "Archiver Bob", true},   // an offset outside: the uploader still counts
+      {"tail", second, 300, "", false},              // past the 0 byte
+      {"tail", second + 13, 60000, "", true},        // a length past the file's end stops there
+      {"archiver", 5000, 10, "Archiver Bob", true},  // an offset outside: the uploader still counts
       {"archiver", -1, 10, "", false},
       {"", 0, 0, "", true},
   };

@@ -85,8 +85,8 @@ TEST(FrameWriter, AFullFrameClearsAndDrawsWhatTheClearDidNotPaint) {
   struct Case {
     bool bce;
     ColourMode colours;
-    std::string start;   // before the clear
-    bool blanksDrawn;    // blank cells of the usual text drawn after it
+    std::string start;  // before the clear
+    bool blanksDrawn;   // blank cells of the usual text drawn after it
   } cases[] = {
       {true, ColourMode::Sixteen, "<civis><sgr0><op><fg7><bg0><clear>", false},
       {false, ColourMode::Sixteen, "<civis><sgr0><op><clear>", true},
@@ -102,8 +102,10 @@ TEST(FrameWriter, AFullFrameClearsAndDrawsWhatTheClearDidNotPaint) {
     const std::string out = Frame(w, s);
     EXPECT_EQ(out.substr(0, c.start.size()), c.start) << out.substr(0, 60);
     const size_t spaces = size_t(std::count(out.begin(), out.end(), ' '));
-    if (c.blanksDrawn) EXPECT_EQ(spaces, size_t(ScreenRows * ScreenCols - 1));
-    else EXPECT_EQ(spaces, 0u);
+    if (c.blanksDrawn)
+      EXPECT_EQ(spaces, size_t(ScreenRows * ScreenCols - 1));
+    else
+      EXPECT_EQ(spaces, 0u);
     // The frame after a forced full one starts over the same way.
     w.ForceFull();
     EXPECT_EQ(Frame(w, s), out);
@@ -128,11 +130,11 @@ TEST(FrameWriter, TheTerminalsLastCellNeverScrollsIt) {
     std::string rmam, smam, smir, rmir, ich;
     std::string sent;
   } cases[] = {
-      {true, "", "", "", "", "", "<24,79>Z"},                        // the glyph waits to wrap
+      {true, "", "", "", "", "", "<24,79>Z"},  // the glyph waits to wrap
       {false, "<rmam>", "<smam>", "", "", "", "<24,79><rmam>Z<smam>"},
       {false, "", "", "<smir>", "<rmir>", "", "<24,78>Z<24,78><smir>Y<rmir>"},
       {false, "", "", "", "", "<ich1>", "<24,78>Z<24,78><ich1>Y"},
-      {false, "", "", "", "", "", ""},                                 // left as it was
+      {false, "", "", "", "", "", ""},  // left as it was
   };
   for (const Case& c : cases) {
     TerminalCapabilities caps = Symbolic();

@@ -27,14 +27,19 @@ TEST(GlyphSet, EachLocaleAndTerminalGetsItsOwnGlyphs) {
     // bytes: ┌ ╔ ╟ ═ │ ░ ▒ █ ▄ é ■ ESC A (line drawing marked *)
     const char* sent[13];
   } cases[] = {
-      {"UTF-8", true, FullAcsc,
+      {"UTF-8",
+       true,
+       FullAcsc,
        {"\u250C", "\u2554", "\u255F", "\u2550", "\u2502", "\u2591", "\u2592", "\u2588", "\u2584", "\u00E9", "\u25A0",
         "\u2190", "A"}},
       {"xterm", false, XtermAcsc, {"l*", "l*", "t*", "q*", "x*", "a*", "a*", "#", "#", "e", "*", "<", "A"}},
       {"console", false, FullAcsc, {"l*", "l*", "t*", "q*", "x*", "h*", "a*", "0*", "#", "e", "*", "<", "A"}},
       {"no line drawing", false, "", {"+", "+", "+", "=", "|", "#", "#", "#", "#", "e", "*", "<", "A"}},
       // An entry that takes CP437 bytes or controls for its line drawing: none of them is sent.
-      {"bytes above 127", false, "q\304x\263l\332a\261j\017", {"+", "+", "+", "=", "|", "#", "#", "#", "#", "e", "*", "<", "A"}},
+      {"bytes above 127",
+       false,
+       "q\304x\263l\332a\261j\017",
+       {"+", "+", "+", "=", "|", "#", "#", "#", "#", "e", "*", "<", "A"}},
   };
   const uint8_t bytes[13] = {0xDA, 0xC9, 0xC7, 0xCD, 0xB3, 0xB0, 0xB1, 0xDB, 0xDC, 0x82, 0xFE, 0x1B, 'A'};
   for (const Case& c : cases) {
@@ -69,8 +74,10 @@ TEST(GlyphSet, TheLocaleDecides) {
     setenv("LC_ALL", c.locale, 1);
     EXPECT_EQ(LocaleIsUtf8(), c.utf8) << c.locale;
   }
-  if (old) setenv("LC_ALL", saved.c_str(), 1);
-  else unsetenv("LC_ALL");
+  if (old)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
   LocaleIsUtf8();
 }
 

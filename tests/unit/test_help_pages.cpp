@@ -36,7 +36,6 @@ class HelpPageTest : public ::testing::Test {
   void TearDown() override { ResetGlobalState(); }
 };
 
-
 TEST_F(HelpPageTest, PageByKindTable) {
   struct Case {
     uint8_t kind;
@@ -91,12 +90,12 @@ TEST_F(HelpPageTest, BoxAndLinesWhileOpen) {
   } cases[] = {
       {FileGroups, 75, 13, "      F5 - COPY FILE TO POSITION IN OTHER WINDOW", 12,
        "     ESC - IF BOTH WINDOWS VIEW \"GROUPS\" THEN BACK TO MAIN"},
-      {Users, 70, 12, "SPACE,F2 - CHOOSE PROTOCOL/USERS(/APPL/BOARD/ONE PLOVER ONLY!!)", 11,
-       " ENTER,E - EDIT ENTRY"},
+      {Users, 70, 12, "SPACE,F2 - CHOOSE PROTOCOL/USERS(/APPL/BOARD/ONE PLOVER ONLY!!)", 11, " ENTER,E - EDIT ENTRY"},
       {FileAreas, 75, 20, "*     F5 - COPY  AREA or PATH TO POSITION IN OTHER WINDOW", 19,
        "  although an path is assigned to more than one area!"},
       {FileList, 60, 12, "      F5 - COPY FILE TO POSITION IN OTHER WINDOW", 11, "     ESC - BACK TO AREAS/PATHS"},
-      {None, 75, 16, " #01 edit CONFIG.EZY or CONFIG.<NODE>", 15, " #10 list saved batch (dnbatch.bbs)", ToolsFirstLine},
+      {None, 75, 16, " #01 edit CONFIG.EZY or CONFIG.<NODE>", 15, " #10 list saved batch (dnbatch.bbs)",
+       ToolsFirstLine},
   };
   for (const Case& c : cases) {
     ResetGlobalState();

@@ -52,8 +52,8 @@ TEST_F(ReviseWindowTest, EachRevisionOnlyWhileItsBytesHoldWhatWasRead) {
     std::string old, now;
     Revision made;
   } cases[] = {
-      {3, "dd", "XY", Revision::Written},        {40, "oo", "XY", Revision::Changed},
-      {41, "pp", "pQ", Revision::Written},       {70, "ss", "XY", Revision::AlreadyThere},
+      {3, "dd", "XY", Revision::Written},       {40, "oo", "XY", Revision::Changed},
+      {41, "pp", "pQ", Revision::Written},      {70, "ss", "XY", Revision::AlreadyThere},
       {99, "vv", "vv", Revision::AlreadyThere},
   };
   std::vector<WindowRevision> revisions;

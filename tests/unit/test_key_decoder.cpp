@@ -96,12 +96,24 @@ const KeyCase Cases[] = {
     {TF::Generic, "CSI u Alt-d", "\x1b[100;3u", Ext(32)},
     {TF::Generic, "CSI u Ctrl-d", "\x1b[100;5u", "\x04"},
     {TF::Generic, "modifyOtherKeys Ctrl-d", "\x1b[27;5;100~", "\x04"},
-    {TF::Generic, "Alt-d", "\x1b" "d", Ext(32)},
-    {TF::Generic, "Alt-D", "\x1b" "D", Ext(32)},
+    {TF::Generic, "Alt-d",
+     "\x1b"
+     "d",
+     Ext(32)},
+    {TF::Generic, "Alt-D",
+     "\x1b"
+     "D",
+     Ext(32)},
     {TF::Generic, "Alt-q", "\x1bq", Ext(16)},
     {TF::Generic, "Alt-m", "\x1bm", Ext(50)},
-    {TF::Generic, "Alt-1", "\x1b" "1", Ext(120)},
-    {TF::Generic, "Alt-0", "\x1b" "0", Ext(129)},
+    {TF::Generic, "Alt-1",
+     "\x1b"
+     "1",
+     Ext(120)},
+    {TF::Generic, "Alt-0",
+     "\x1b"
+     "0",
+     Ext(129)},
     {TF::Generic, "Alt-Backspace", "\x1b\x7f", Ext(14)},
     {TF::Generic, "Alt with punctuation is dropped", "\x1b?", ""},
     {TF::Generic, "Alt with an F-key by Esc prefix", "\x1b\x1b[15~", Ext(108)},
@@ -165,13 +177,28 @@ const KeyCase Cases[] = {
     // UTF-8
     {TF::Generic, "e acute", "\xC3\xA9", "\x82"},
     {TF::Generic, "light shade", "\xE2\x96\x91", "\xB0"},
-    {TF::Generic, "no euro in CP437", "\xE2\x82\xAC" "x", "x"},
+    {TF::Generic, "no euro in CP437",
+     "\xE2\x82\xAC"
+     "x",
+     "x"},
     {TF::Generic, "a typed arrow is not Esc", "\xE2\x86\x90", ""},
-    {TF::Generic, "outside the BMP", "\xF0\x9F\x98\x80" "x", "x"},
-    {TF::Generic, "a stray continuation byte", "\x80" "x", "x"},
+    {TF::Generic, "outside the BMP",
+     "\xF0\x9F\x98\x80"
+     "x",
+     "x"},
+    {TF::Generic, "a stray continuation byte",
+     "\x80"
+     "x",
+     "x"},
     {TF::Generic, "a broken character", "\xC3(", "("},
-    {TF::Generic, "an overlong slash", "\xC0\xAF" "x", "x"},
-    {TF::Generic, "C1 control", "\xC2\x9B" "x", "x"},
+    {TF::Generic, "an overlong slash",
+     "\xC0\xAF"
+     "x",
+     "x"},
+    {TF::Generic, "C1 control",
+     "\xC2\x9B"
+     "x",
+     "x"},
     // unknown sequences are swallowed whole
     {TF::Generic, "unknown tilde key", "\x1b[99~x", "x"},
     {TF::Generic, "device attributes reply", "\x1b[?1;2c", ""},
@@ -180,7 +207,10 @@ const KeyCase Cases[] = {
     // The old X10 mouse form: ESC [ M and three bytes, none of them typed.
     {TF::Generic, "X10 mouse", "\x1b[M !!x", "x"},
     {TF::Generic, "keypad 5", "\x1b[E", ""},
-    {TF::Generic, "intermediate byte", "\x1b[1 q" "x", "x"},
+    {TF::Generic, "intermediate byte",
+     "\x1b[1 q"
+     "x",
+     "x"},
     {TF::Generic, "unknown SS3", "\x1bO~x", "x"},
     {TF::Generic, "a sequence broken by another", "\x1b[1;\x1b[A", Ext(72)},
     {TF::Generic, "keys around a sequence", "a\x1b[Bb", "a" + Ext(80) + "b"},
@@ -527,14 +557,12 @@ TEST(KeyDecoderMouse, KeysAfterALoneEscAreKeys) {
 TEST(KeyDecoderMouse, DoubleClickTiming) {
   struct Case {
     const char* what;
-    int64_t second;         // ms after the first press
-    std::string secondAt;   // "x;y" of the second press
+    int64_t second;        // ms after the first press
+    std::string secondAt;  // "x;y" of the second press
     const char* kind;
   } cases[] = {
-      {"soon, same cell", 150, "10;5", "double"},
-      {"at 400 ms", 400, "10;5", "double"},
-      {"at 401 ms", 401, "10;5", "click"},
-      {"the cell beside", 100, "11;5", "click"},
+      {"soon, same cell", 150, "10;5", "double"}, {"at 400 ms", 400, "10;5", "double"},
+      {"at 401 ms", 401, "10;5", "click"},        {"the cell beside", 100, "11;5", "click"},
       {"the row below", 100, "10;6", "click"},
   };
   for (const Case& c : cases) {

@@ -183,7 +183,8 @@ TEST_F(LineEditTest, NarrowWindowKeepsToItsColumns) {
   const std::vector<uint8_t>& frame = HeadlessLastFrame();
   std::string shown;
   for (int i = 0; i < 48; ++i) shown.push_back(char(frame[((5 - 1) * ScreenCols + (10 - 1 + i)) * 2]));
-  EXPECT_EQ(shown, typed.substr(4) + std::string(1, Fill) + " ") << "the last 46 typed, the cursor's cell, then nothing";
+  EXPECT_EQ(shown, typed.substr(4) + std::string(1, Fill) + " ")
+      << "the last 46 typed, the cursor's cell, then nothing";
   EXPECT_EQ(Crt.curX, 10 + 46);
   ResetGlobalState();
   UseHeadlessBackend();
@@ -206,9 +207,13 @@ TEST_F(LineEditTest, CursorIsVisibleWhileWaiting) {
 
 TEST_F(LineEditTest, PasteIsTypedWithoutItsControlCharacters) {
   PushKeys("x");
-  PushPaste("ab\rc\x1B\x7F" "d\be");
+  PushPaste(
+      "ab\rc\x1B\x7F"
+      "d\be");
   PushKeys("\r");
-  EXPECT_EQ(LineEdit("", 10), "xabc" "de");
+  EXPECT_EQ(LineEdit("", 10),
+            "xabc"
+            "de");
   // A paste longer than the field stops at its capacity.
   ResetGlobalState();
   UseHeadlessBackend();

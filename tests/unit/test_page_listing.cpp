@@ -186,7 +186,8 @@ TEST_F(PageListingTest, FilePathsListThePathFile) {
   Write("FILES.EZY", Bytes(areas));
   Write("FILEPATH.EZY", Bytes(paths));
   Pane& pane = Open(FilePaths);
-  EXPECT_EQ(Lines(pane), Padded({" #00001-C:\\FILES\\ONE\\", " #00002-[UnUsed]", " #00003-D:\\CDROM\\PPPPPPPPPPPPPPPPPPPPPPP"}));
+  EXPECT_EQ(Lines(pane),
+            Padded({" #00001-C:\\FILES\\ONE\\", " #00002-[UnUsed]", " #00003-D:\\CDROM\\PPPPPPPPPPPPPPPPPPPPPPP"}));
   EXPECT_EQ(pane.lines[2].size(), 40u);
 }
 
@@ -199,7 +200,7 @@ TEST_F(PageListingTest, FileListHeadersAndDescriptions) {
   headers[0].setTextLength(22);
   headers[1].setEntryFlags(0x20);  // deleted
   headers[1].setFileName("GONE.ZIP");
-  headers[2].setTextOffset(22);    // longer than a slot holds
+  headers[2].setTextOffset(22);  // longer than a slot holds
   headers[2].setTextLength(5000);
   headers[3].setTextOffset(int32_t(text.size() - 4));  // runs past the end of the file
   headers[3].setTextLength(100);

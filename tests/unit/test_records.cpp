@@ -22,7 +22,7 @@ struct Field {
   const char* name;
   size_t offset;
   Kind kind;
-  size_t width;         // bytes of a number; capacity of a text
+  size_t width;  // bytes of a number; capacity of a text
   uint32_t number;
   std::string text;
   std::function<uint32_t(const R&)> getNumber;
@@ -31,17 +31,21 @@ struct Field {
   std::function<void(R&, const ShortString&)> setText;
 };
 
-#define NUMBER(R, get, set, off, width, value)                                              \
-  Field<R> {                                                                                \
-    #get, off, Kind::Number, width, uint32_t(value),                                        \
-        "", [](const R& r) { return uint32_t(r.get()); },                                   \
-        [](R& r, uint32_t v) { r.set(static_cast<decltype(std::declval<R>().get())>(v)); }, \
-        nullptr, nullptr                                                                    \
+#define NUMBER(R, get, set, off, width, value)                                                                               \
+  Field<R> {                                                                                                                 \
+#get, off, Kind::Number, width, uint32_t(value), "",                                                                     \
+        [](const R&                                                                                                          \
+               r) { return uint32_t(r.get()); },                                                                             \
+                                              [](R & r,                                                                      \
+                                                 uint32_t                                                                    \
+                                                     v) { r.set(static_cast<decltype(std::declval<R>().get())>(v)); },       \
+                                                                                                                    nullptr, \
+                                                                                                                    nullptr  \
   }
-#define TEXT(R, get, set, off, cap, value)                                                  \
-  Field<R> {                                                                                \
-    #get, off, Kind::Text, cap, 0, value, nullptr, nullptr,                                 \
-        [](const R& r) { return r.get(); }, [](R& r, const ShortString& s) { r.set(s); }    \
+#define TEXT(R, get, set, off, cap, value)                                                \
+  Field<R> {                                                                              \
+#get, off, Kind::Text, cap, 0, value, nullptr, nullptr,                               \
+        [](const R& r) { return r.get(); }, [](R & r, const ShortString& s) { r.set(s); } \
   }
 
 // Lays the fields out by hand: little-endian numbers, a length byte before each text.
@@ -61,17 +65,50 @@ std::vector<uint8_t> HandMade(const std::vector<Field<R>>& fields) {
 
 // The record editor's description file of each record type (none for the
 // message records, which the editor does not open).
-template <class R> const char* DescriptionOf() { return nullptr; }
-template <> const char* DescriptionOf<FileAreaRecord>() { return "ezfiles-.DAT"; }
-template <> const char* DescriptionOf<FilePathRecord>() { return "ezfilept.DAT"; }
-template <> const char* DescriptionOf<FileHeaderRecord>() { return "EZFLH---.DAT"; }
-template <> const char* DescriptionOf<UserRecord>() { return "ezuserse.DAT"; }
-template <> const char* DescriptionOf<ProtocolRecord>() { return "ezprotoc.DAT"; }
-template <> const char* DescriptionOf<LimitRecord>() { return "ezlimits.DAT"; }
-template <> const char* DescriptionOf<CallerRecord>() { return "ezlast--.DAT"; }
-template <> const char* DescriptionOf<AddOnApplRecord>() { return "pvapply-.DAT"; }
-template <> const char* DescriptionOf<AddOnKickRecord>() { return "pvboard-.DAT"; }
-template <> const char* DescriptionOf<AddOnOneRecord>() { return "pvone---.DAT"; }
+template <class R>
+const char* DescriptionOf() {
+  return nullptr;
+}
+template <>
+const char* DescriptionOf<FileAreaRecord>() {
+  return "ezfiles-.DAT";
+}
+template <>
+const char* DescriptionOf<FilePathRecord>() {
+  return "ezfilept.DAT";
+}
+template <>
+const char* DescriptionOf<FileHeaderRecord>() {
+  return "EZFLH---.DAT";
+}
+template <>
+const char* DescriptionOf<UserRecord>() {
+  return "ezuserse.DAT";
+}
+template <>
+const char* DescriptionOf<ProtocolRecord>() {
+  return "ezprotoc.DAT";
+}
+template <>
+const char* DescriptionOf<LimitRecord>() {
+  return "ezlimits.DAT";
+}
+template <>
+const char* DescriptionOf<CallerRecord>() {
+  return "ezlast--.DAT";
+}
+template <>
+const char* DescriptionOf<AddOnApplRecord>() {
+  return "pvapply-.DAT";
+}
+template <>
+const char* DescriptionOf<AddOnKickRecord>() {
+  return "pvboard-.DAT";
+}
+template <>
+const char* DescriptionOf<AddOnOneRecord>() {
+  return "pvone---.DAT";
+}
 
 // True when the description has a field at the accessor's offset of the accessor's width.
 template <class R>

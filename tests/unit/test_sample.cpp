@@ -28,9 +28,7 @@ namespace {
 // A finding as the comparisons below see it: kind word, area, entry, path, file.
 using Finding = std::tuple<std::string, int, int, int, std::string>;
 
-Finding Of(const SamplePlantedFinding& f) {
-  return {SampleFindingWord(f.kind), f.area, f.entry, f.path, f.file};
-}
+Finding Of(const SamplePlantedFinding& f) { return {SampleFindingWord(f.kind), f.area, f.entry, f.path, f.file}; }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -92,7 +90,7 @@ std::set<Finding> ScanFileBase(const std::string& hostDir) {
         found.insert({"GROUP", area, -1, 0, ""});
     }
     const auto headers = Records<FileHeaderRecord>(HostPath(FileListFileName(uint16_t(area), 1)));
-    struct stat text{};
+    struct stat text {};
     const off_t textSize = ::stat(HostPath(FileListFileName(uint16_t(area), 2)).c_str(), &text) == 0 ? text.st_size : 0;
     for (int j = 0; j < int(headers.size()); ++j) {
       const FileHeaderRecord& h = headers[size_t(j)];
@@ -186,9 +184,8 @@ TEST_F(SampleTest, FilesHaveTheirRecordSizesAndCounts) {
     const char* file;
     uintmax_t recordSize;
   } multiples[] = {
-      {"FILEGRP.EZY", 48}, {"MSGGRP.EZY", 48},   {"LIMITS.EZY", 128}, {"TODAY.BBS", 128},
-      {"LASTCALL.PV", 128}, {"VX-APPL.BBS", 700}, {"VX-kick.BBS", 500}, {"VX-one.dat", 182},
-      {"dlbatch.pv", 192},
+      {"FILEGRP.EZY", 48},  {"MSGGRP.EZY", 48},   {"LIMITS.EZY", 128}, {"TODAY.BBS", 128},  {"LASTCALL.PV", 128},
+      {"VX-APPL.BBS", 700}, {"VX-kick.BBS", 500}, {"VX-one.dat", 182}, {"dlbatch.pv", 192},
   };
   for (const Multiple& m : multiples) {
     SCOPED_TRACE(m.file);
@@ -406,7 +403,7 @@ TEST_F(SampleTest, TheCleanSampleHasEveryListedFileOnDiskWithItsSize) {
   EXPECT_EQ(lowerCase, 1);
   EXPECT_EQ(ScanFileBase(dir), std::set<Finding>{});
   // Sparse: the files take almost no disk space.
-  struct stat big{};
+  struct stat big {};
   const std::string upload = HostPath(Record<FilePathRecord>("FILEPATH.EZY", 0).pathText());
   for (const auto& e : fs::directory_iterator(upload))
     if (e.file_size() > 100000) {
@@ -431,8 +428,8 @@ TEST_F(SampleTest, ThePlantedSampleHoldsExactlyTheListedFindings) {
     kinds.insert(SampleFindingWord(f.kind));
   }
   EXPECT_EQ(listed.size(), planted.size()) << "a finding listed twice";
-  EXPECT_EQ(kinds, (std::set<std::string>{"MISSING", "SIZE", "FUTURE", "NOPATH", "NODIR", "TEXT", "AREAPATH",
-                                          "GROUP", "EXTRA", "BACK"}));
+  EXPECT_EQ(kinds, (std::set<std::string>{"MISSING", "SIZE", "FUTURE", "NOPATH", "NODIR", "TEXT", "AREAPATH", "GROUP",
+                                          "EXTRA", "BACK"}));
   EXPECT_EQ(ScanFileBase(dir), listed);
   // The details the list gives are those on disk and in the records.
   for (const SamplePlantedFinding& f : planted) {

@@ -26,7 +26,9 @@ TEST(TerminalLive, ShowsGlyphsAndDeliversKeys) {
   GotoXY(1, 2);
   // Bytes of hostile data: they must show as glyphs, never act on the terminal.
   Write("DATA:");
-  const std::string hostile = "\x1b[2J\x1b]0;x\x07\x9b" "31m";
+  const std::string hostile =
+      "\x1b[2J\x1b]0;x\x07\x9b"
+      "31m";
   for (size_t i = 0; i < hostile.size(); ++i) PutCell(uint8_t(6 + i), 2, uint8_t(hostile[i]), 0x07);
   TextColor(14);
   TextBackground(1);

@@ -58,10 +58,14 @@ class TerminalOutput : public ::testing::Test {
     EndTerminalSession();
     UseHeadlessBackend();
     ResetKeyboard();
-    if (hadTerm) setenv("TERM", oldTerm.c_str(), 1);
-    else unsetenv("TERM");
-    if (hadLocale) setenv("LC_ALL", oldLocale.c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (hadTerm)
+      setenv("TERM", oldTerm.c_str(), 1);
+    else
+      unsetenv("TERM");
+    if (hadLocale)
+      setenv("LC_ALL", oldLocale.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
     if (master >= 0) close(master);
     if (slave >= 0) close(slave);
   }
@@ -319,8 +323,10 @@ TEST(TerminalRefusal, TerminalsThatCannotShowTheScreenAreRefused) {
     close(master);
     close(slave);
   }
-  if (oldTerm) setenv("TERM", saved.c_str(), 1);
-  else unsetenv("TERM");
+  if (oldTerm)
+    setenv("TERM", saved.c_str(), 1);
+  else
+    unsetenv("TERM");
   UseHeadlessBackend();
 }
 

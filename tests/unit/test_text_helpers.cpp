@@ -14,10 +14,9 @@ struct PadCase {
 
 TEST(TextHelpers, PadRightAndLeft) {
   const PadCase cases[] = {
-      {"abc", 3, "abc", "abc"},        // width equal to the length: unchanged
-      {"abc", 0, "", ""},              // width 0: empty
-      {"abc", 5, "abc  ", "  abc"},
-      {"abcdef", 3, "abc", "abc"},     // too long: both keep the beginning
+      {"abc", 3, "abc", "abc"},                                   // width equal to the length: unchanged
+      {"abc", 0, "", ""},                                         // width 0: empty
+      {"abc", 5, "abc  ", "  abc"}, {"abcdef", 3, "abc", "abc"},  // too long: both keep the beginning
       {"", 2, "  ", "  "},
   };
   for (const PadCase& c : cases) {
@@ -49,10 +48,7 @@ struct NumberCase {
 
 TEST(TextHelpers, ZeroFill) {
   const NumberCase cases[] = {
-      {7, 3, "007", "007"},
-      {12345, 3, "12345", "123"},
-      {5, 5, "00005", "00005"},
-      {123456, 5, "123456", "12345"},
+      {7, 3, "007", "007"}, {12345, 3, "12345", "123"}, {5, 5, "00005", "00005"}, {123456, 5, "123456", "12345"},
       {0, 0, "0", ""},
   };
   for (const NumberCase& c : cases) {
@@ -64,18 +60,34 @@ TEST(TextHelpers, ZeroFill) {
 
 TEST(TextHelpers, GroupedNumber) {
   const std::pair<int32_t, const char*> cases[] = {
-      {0, "0"},           {999, "999"},           {1000, "1.000"},
-      {1234, "1.234"},    {100000, "100.000"},    {123456, "123.456"},
-      {1234567, "1.234.567"}, {2147483647, "2.147.483.647"},
+      {0, "0"},
+      {999, "999"},
+      {1000, "1.000"},
+      {1234, "1.234"},
+      {100000, "100.000"},
+      {123456, "123.456"},
+      {1234567, "1.234.567"},
+      {2147483647, "2.147.483.647"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(GroupedNumber(v), text) << v;
 }
 
 TEST(TextHelpers, TextToNumber) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"42", 42},   {" 42", 42},  {"-17", -17},     {"+5", 5},       {"$1F", 31},
-      {"$ff", 255}, {"12a", 0},   {"", 0},          {"abc", 0},      {"-", 0},
-      {"$", 0},     {"42 ", 0},   {"2147483647", 2147483647},        {"2147483648", 0},
+      {"42", 42},
+      {" 42", 42},
+      {"-17", -17},
+      {"+5", 5},
+      {"$1F", 31},
+      {"$ff", 255},
+      {"12a", 0},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"$", 0},
+      {"42 ", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
       {"-2147483648", -2147483647 - 1},
   };
   for (const auto& [s, v] : cases) EXPECT_EQ(TextToNumber(s), v) << '"' << s << '"';

@@ -62,7 +62,7 @@ TEST_F(RecordRevision, OnlyTheChangedBytesAreWrittenAndOnlyWhileTheFieldHoldsWha
     bool qualifies;
     std::string changeTo;  // bytes 4..7 of the tool's copy
     bool result;
-    std::string after;     // record 1 afterwards
+    std::string after;  // record 1 afterwards
   } cases[] = {
       {"untouched since", std::string(16, 'b'), true, "XXXX", true, "bbbbXXXXbbbbbbbb"},
       {"the BBS wrote other bytes", "BBbbbbbbbbBBBBBB", true, "XXXX", true, "BBbbXXXXbbBBBBBB"},
@@ -219,8 +219,11 @@ TEST(CheckStatusRows, FitTheStatusAreaWhateverTheCounts) {
     std::vector<ShortString> message;
     uint64_t missing, back, sizes, extra;
   } cases[] = {
-      {{"4294967295 CHANGED", "4294967295 ALREADY SO", "4294967295 CHANGED SINCE - LEFT ALONE"}, 4294967295u,
-       4294967295u, 4294967295u, 7},
+      {{"4294967295 CHANGED", "4294967295 ALREADY SO", "4294967295 CHANGED SINCE - LEFT ALONE"},
+       4294967295u,
+       4294967295u,
+       4294967295u,
+       7},
       {{"STOPPED: 65535 OF 65535 AREAS CHECKED"}, most, most, most, 7},
       {{"1 CHANGED", "2 ALREADY SO", "3 CHANGED SINCE - LEFT ALONE"}, most, 0, most, 7},
   };
@@ -247,8 +250,12 @@ TEST(UploaderMatches, ComparesTheWholeUpperCasedNameWithinItsCapacity) {
     std::string from;
     bool matches;
   } cases[] = {
-      {"Sysop", 0, "SYSOP", true},   {"sYsOp", 0, "SYSOP", true},     {"Sysop2", 0, "SYSOP", false},
-      {"Sys", 0, "SYSOP", false},    {"", 0, "", true},               {"\x84gir", 0, "\x84GIR", true},
+      {"Sysop", 0, "SYSOP", true},
+      {"sYsOp", 0, "SYSOP", true},
+      {"Sysop2", 0, "SYSOP", false},
+      {"Sys", 0, "SYSOP", false},
+      {"", 0, "", true},
+      {"\x84gir", 0, "\x84GIR", true},
       {"\x84gir", 0, "\x8EGIR", false},
       {std::string(35, 'z'), 200, std::string(35, 'Z'), true},  // a length byte past the field counts as 35
   };

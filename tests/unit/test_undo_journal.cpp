@@ -39,7 +39,6 @@ Tree Snapshot(const std::string& root) {
 }
 
 class UndoJournalTest : public ::testing::Test {
-
  public:
   std::string dir;
   void SetUp() override {
@@ -167,8 +166,7 @@ TEST_F(UndoJournalTest, RecordsReadBeforeTheirWriteAreUndoneByteForByte) {
       {"read afresh, then written", {{'r', 0, 1, 0}, {'w', 0, 1, 'X'}}},
       {"block read, one record in it written", {{'b', 0, 0, 0}, {'w', 0, 2, 'X'}}},
       {"one record read, another written", {{'r', 0, 1, 0}, {'w', 0, 2, 'X'}}},
-      {"read through one descriptor, written through both",
-       {{'r', 0, 1, 0}, {'w', 1, 1, 'X'}, {'w', 0, 1, 'Y'}}},
+      {"read through one descriptor, written through both", {{'r', 0, 1, 0}, {'w', 1, 1, 'X'}, {'w', 0, 1, 'Y'}}},
       {"read and written twice over", {{'r', 0, 1, 0}, {'w', 0, 1, 'X'}, {'r', 0, 1, 0}, {'w', 0, 1, 'Y'}}},
       {"read once, written twice", {{'r', 0, 1, 0}, {'w', 0, 1, 'X'}, {'w', 0, 1, 'Y'}}},
       {"read, cut off, written again", {{'r', 0, 3, 0}, {'t', 0, 3, 0}, {'w', 0, 3, 'X'}}},
@@ -627,8 +625,8 @@ TEST_F(UndoJournalTest, JournalDirectoriesSomeoneElseCouldHaveWrittenAreRefusedA
   const std::string elsewhere = dir + "-elsewhere";
   struct Case {
     const char* what;
-    bool root;         // the state root's "vardo", else the installation's directory
-    mode_t mode;       // 0: the directory replaced by a symbolic link to a copy
+    bool root;    // the state root's "vardo", else the installation's directory
+    mode_t mode;  // 0: the directory replaced by a symbolic link to a copy
     bool otherOwner;
     const char* said;  // in the refusal, after the directory's name
   } cases[] = {
@@ -747,14 +745,18 @@ TEST_F(UndoJournalTest, EntriesForFilesOutsideTheInstallationAreNotOfferedAndNam
     std::vector<Journal::Record> records;
     const char* said;
   } cases[] = {
-      {"another installation", {begin(key + "-other"), file(dir + "/FILES.EZY", Dos("FILES.EZY")), write()},
+      {"another installation",
+       {begin(key + "-other"), file(dir + "/FILES.EZY", Dos("FILES.EZY")), write()},
        "another installation"},
-      {"a host path its DOS name does not lead to", {begin(key), file(victim, Dos("FILES.EZY")), write()},
+      {"a host path its DOS name does not lead to",
+       {begin(key), file(victim, Dos("FILES.EZY")), write()},
        "outside the installation"},
       {"a drive that is not mapped", {begin(key), file(victim, "Q:\\VICTIM"), write()}, "outside the installation"},
-      {"a blob up the tree", {begin(key), file(victim, DosPathFromHost(victim)), deleted("../../../" + victim)},
+      {"a blob up the tree",
+       {begin(key), file(victim, DosPathFromHost(victim)), deleted("../../../" + victim)},
        "outside the journal"},
-      {"a blob by its full path", {begin(key), file(victim, DosPathFromHost(victim)), deleted(victim)},
+      {"a blob by its full path",
+       {begin(key), file(victim, DosPathFromHost(victim)), deleted(victim)},
        "outside the journal"},
   };
   uint64_t sequence = 100;
@@ -945,8 +947,8 @@ TEST_F(UndoJournalTest, ASecondWriterWaitsForTheFirstAndSaysForWhom) {
   const pid_t pid = HoldOperationInChild(*this, "MARK 1234 MISSING FILES OFFLINE", ready[1], go[0]);
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  const std::string holder = "waiting for another VARDO: MARK 1234 MISSING FILES OFFLINE, process " +
-                             std::to_string(pid);
+  const std::string holder =
+      "waiting for another VARDO: MARK 1234 MISSING FILES OFFLINE, process " + std::to_string(pid);
   EXPECT_EQ(ListJournal().size(), 1u);
 
   std::vector<std::string> told;
@@ -992,8 +994,8 @@ TEST_F(UndoJournalTest, TheJournalIsSyncedBeforeTheChangesAndTheFilesBeforeDone)
   JournalStepHook = [](JournalStep step, const std::string& path) {
     const char* names[] = {"journal", "data ", "directory ", "done"};
     events.push_back(names[int(step)] + (step == JournalStep::DataSynced || step == JournalStep::DirectorySynced
-                                              ? path.substr(path.rfind('/') + 1)
-                                              : std::string()));
+                                             ? path.substr(path.rfind('/') + 1)
+                                             : std::string()));
   };
   // What the events must show: the journal synced before the first change,
   // each of `files` flushed after the last change, then done at the end.

@@ -28,17 +28,18 @@ struct ColourCase {
 
 TEST_F(Video, ColourRules) {
   const ColourCase cases[] = {
-      {0x07, true, 14, 0x0E},   // foreground replaced
-      {0x9F, true, 3, 0x13},    // background kept, blink cleared
-      {0x17, true, 20, 0x94},   // above 15: blink with 20 mod 16
-      {0x07, true, 31, 0x8F},
-      {0x8E, false, 3, 0xBE},   // background replaced, blink and foreground kept
-      {0x07, false, 9, 0x17},   // background is 0-7 only
+      {0x07, true, 14, 0x0E},                          // foreground replaced
+      {0x9F, true, 3, 0x13},                           // background kept, blink cleared
+      {0x17, true, 20, 0x94},                          // above 15: blink with 20 mod 16
+      {0x07, true, 31, 0x8F}, {0x8E, false, 3, 0xBE},  // background replaced, blink and foreground kept
+      {0x07, false, 9, 0x17},                          // background is 0-7 only
   };
   for (const ColourCase& c : cases) {
     TextAttr(c.start);
-    if (c.foreground) TextColor(c.value);
-    else TextBackground(c.value);
+    if (c.foreground)
+      TextColor(c.value);
+    else
+      TextBackground(c.value);
     EXPECT_EQ(Crt.textAttr, c.expected) << "start " << int(c.start) << " value " << int(c.value);
   }
 }
@@ -46,7 +47,8 @@ TEST_F(Video, ColourRules) {
 TEST_F(Video, InvalidWindowsAreIgnored) {
   Window(10, 5, 20, 8);
   GotoXY(3, 2);
-  const uint8_t bad[][4] = {{0, 1, 10, 10}, {1, 0, 10, 10}, {5, 5, 4, 10}, {5, 5, 10, 4}, {1, 1, 81, 25}, {1, 1, 80, 26}};
+  const uint8_t bad[][4] = {{0, 1, 10, 10}, {1, 0, 10, 10}, {5, 5, 4, 10},
+                            {5, 5, 10, 4},  {1, 1, 81, 25}, {1, 1, 80, 26}};
   for (const auto& w : bad) {
     Window(w[0], w[1], w[2], w[3]);
     EXPECT_EQ(Crt.winX1, 10);
