@@ -111,10 +111,14 @@ void RequireOpen(const DosFile& f, const char* operation) {
 off_t ByteOffset(const DosFile& f) { return off_t(f.position * f.recordSize); }
 
 // The test-only failure point (fault_injection.h): true when the transfer is
-// to come back short; an injected error ends the program as a real one would.
+// to come back short (a write, as on a full disk: the watcher is told first);
+// an injected error ends the program as a real one would.
 bool InjectedShortTransfer(FileOp op, const DosFile& f, const char* operation) {
   const int fault = FileOpFault(op, f.dosName);
-  if (fault == FaultShortCount) return true;
+  if (fault == FaultShortCount) {
+    if (op == FileOp::Write) FileChanges().WriteFailed(f.dosName, ENOSPC);
+    return true;
+  }
   if (fault != FaultNone) {
     // An injected write error stands for a failing disk.
     if (op == FileOp::Write) FileChanges().WriteFailed(f.dosName, EIO);
@@ -316,7 +320,6 @@ uint32_t BlockWrite(DosFile& f, const void* buf, uint32_t count) {
     ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
   }
   if (InjectedShortTransfer(FileOp::Write, f, "writing")) {
-    TellWriteFailed(f, ENOSPC);
     return 0;
   }
   uint64_t want = uint64_t(count) * f.recordSize;
@@ -363,7 +366,6 @@ bool ReviseBytes(DosFile& f, uint64_t offset, const void* old, const void* now, 
     ThrowRunTimeError(DosErr::AccessDenied, "writing", f.dosName);
   }
   if (InjectedShortTransfer(FileOp::Write, f, "writing")) {
-    TellWriteFailed(f, ENOSPC);
     ThrowRunTimeError(DosErr::WriteFault, "writing", f.dosName);
   }
   if (FileChanges().Revise(f.fd, offset, old, now, length, f.dosName, f.hostPath, outcome)) return true;

@@ -22,7 +22,7 @@ namespace {
 constexpr auto WaitStep = std::chrono::milliseconds(100);
 
 int lockFd = -1;
-int holds = 0;  // nested holds of this process
+bool held = false;  // by this process
 InstallationLockWait waitHook;
 
 // "TITLE, process PID" of the holder, as it wrote them ("another program"
@@ -50,10 +50,7 @@ void SetInstallationLockWait(InstallationLockWait wait) { waitHook = std::move(w
 namespace Journal {
 
 void LockInstallation(const std::string& title) {
-  if (holds > 0) {
-    ++holds;
-    return;
-  }
+  if (held) return;
   PrepareDirectories();
   const std::string path = InJournal("lock");
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -77,7 +74,7 @@ void LockInstallation(const std::string& title) {
   if (!first && waitHook) waitHook(std::string(), false);
   WriteHolder(fd, title);
   lockFd = fd;
-  holds = 1;
+  held = true;
 }
 
 void RetitleLock(const std::string& title) {
@@ -85,7 +82,8 @@ void RetitleLock(const std::string& title) {
 }
 
 void UnlockInstallation() {
-  if (holds == 0 || --holds > 0) return;
+  if (!held) return;
+  held = false;
   // The note goes first: a waiter that reads it after the unlock finds none.
   const int cut = ftruncate(lockFd, 0);
   (void)cut;
@@ -93,12 +91,12 @@ void UnlockInstallation() {
   lockFd = -1;
 }
 
-bool HoldsInstallationLock() { return holds > 0; }
+bool HoldsInstallationLock() { return held; }
 
 void ReleaseInstallationLock() {
   if (lockFd >= 0) close(lockFd);
   lockFd = -1;
-  holds = 0;
+  held = false;
 }
 
 }  // namespace Journal

@@ -60,7 +60,7 @@ void ForgetEntry(uint64_t sequence);
 // The oldest entries beyond the limits go.
 void Prune();
 // The installation's lock (installation_lock.cpp), held by every operation,
-// undo and roll-back while it writes; nested holds of one process count.
+// undo and roll-back while it writes; taking it again while held does nothing.
 // Waits while another process holds it, telling the hook set with
 // SetInstallationLockWait; throws OperationRefused when the hook gives up or
 // the lock file cannot be opened. `title` is what the waiters are told.
@@ -68,7 +68,7 @@ void LockInstallation(const std::string& title);
 void RetitleLock(const std::string& title);
 void UnlockInstallation();
 bool HoldsInstallationLock();
-// Drops every hold at once (a reset).
+// Drops it whatever the state (a reset).
 void ReleaseInstallationLock();
 // Makes what a roll-back put back durable: every file the entry names, and
 // the directories in which it created or deleted files. False when a file
@@ -140,7 +140,6 @@ struct ActiveOperation {
   uint64_t written = 0;  // bytes of the entry on disk
   uint64_t sequence = 0;
   uint64_t undoes = 0;
-  bool locked = false;  // holds the installation's lock
   std::string title;
   std::string unsynced;
   // The directories in which the operation created or deleted files.

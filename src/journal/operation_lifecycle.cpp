@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/host_io.h"
@@ -69,10 +71,7 @@ void CreateRunningEntry() {
 }
 
 void EnsureLocked() {
-  if (!Running.locked) {
-    Journal::LockInstallation(Running.title);
-    Running.locked = true;
-  }
+  if (!Journal::HoldsInstallationLock()) Journal::LockInstallation(Running.title);
   // An operation that took the lock late gets its entry only now, so that
   // entries stay numbered in the order their writers ran.
   if (Running.fd >= 0) return;
@@ -84,11 +83,7 @@ void EnsureLocked() {
   }
 }
 
-void Unlock() {
-  if (!Running.locked) return;
-  Running.locked = false;
-  Journal::UnlockInstallation();
-}
+void Unlock() { Journal::UnlockInstallation(); }
 
 std::string ParentOf(const std::string& host) {
   const size_t slash = host.rfind('/');
@@ -109,28 +104,36 @@ int OpenToFlush(const std::string& host) {
 
 // Makes changed files durable: their data (pages written through a mapping
 // included) flushed with fdatasync, never syncfs, which would also flush what
-// the nodes have not yet chosen to. The writeback of every file is started
-// first, so that the disk takes them together and each flush mostly waits.
+// the nodes have not yet chosen to. The writeback of a run of files is started
+// first, so that the disk takes them together and each flush mostly waits;
+// each file is opened once, and at most FlushRun are open at a time.
 // False (errno set, `failed` the host path) when a flush fails.
 bool SyncFiles(const std::vector<std::string>& hosts, std::string& failed) {
-  for (const std::string& host : hosts) {
-    const int fd = OpenToFlush(host);
-    if (fd < 0) continue;
-    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    close(fd);
-  }
-  for (const std::string& host : hosts) {
-    const int fd = OpenToFlush(host);
-    if (fd < 0) continue;
-    const bool ok = fdatasync(fd) == 0;
-    const int err = errno;
-    close(fd);
-    if (!ok) {
-      failed = host;
-      errno = err;
-      return false;
+  constexpr size_t FlushRun = 256;
+  std::vector<std::pair<int, const std::string*>> open;
+  open.reserve(std::min(hosts.size(), FlushRun));
+  const auto closeAll = [&open] {
+    for (const auto& f : open) close(f.first);
+    open.clear();
+  };
+  for (size_t start = 0; start < hosts.size(); start += FlushRun) {
+    for (size_t i = start; i < hosts.size() && i < start + FlushRun; ++i) {
+      const int fd = OpenToFlush(hosts[i]);
+      if (fd < 0) continue;
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      open.emplace_back(fd, &hosts[i]);
     }
-    Step(JournalStep::DataSynced, host);
+    for (const auto& [fd, host] : open) {
+      if (fdatasync(fd) != 0) {
+        const int err = errno;
+        failed = *host;
+        closeAll();
+        errno = err;
+        return false;
+      }
+      Step(JournalStep::DataSynced, *host);
+    }
+    closeAll();
   }
   return true;
 }
@@ -164,9 +167,7 @@ void ChangeHook() {
 void ResetActive() {
   if (Running.fd >= 0) close(Running.fd);
   for (int fd : Running.closedLater) close(fd);
-  const bool locked = Running.locked;
   Running = ActiveOperation{};
-  Running.locked = locked;
 }
 
 }  // namespace Journal
@@ -256,7 +257,7 @@ void DetailOperationTitle(const std::string& detail) {
     RefuseErrno(errno);
   Running.written = head.size();
   Running.unsynced.clear();
-  if (Running.locked) Journal::RetitleLock(Running.title);
+  Journal::RetitleLock(Running.title);
 }
 
 bool OperationActive() { return Running.on; }
@@ -320,7 +321,7 @@ bool AbortOperation() {
   } catch (...) {
     whole = false;
   }
-  if (fd >= 0) close(fd);
+  close(fd);
   Unlock();
   return whole;
 }
@@ -369,7 +370,6 @@ void ResetJournal() {
   InstallWriteCapture();
   AbandonOperation();
   ResetActive();
-  Running.locked = false;
   Journal::ReleaseInstallationLock();
   Journal::ResetStore();
   JournalChangeHook = nullptr;

@@ -139,7 +139,6 @@ Result UndoWrite(const Record& r, UndoFiles& files, Revision& outcome) {
 // made as a revision, only while its bytes still hold what the operation
 // left there.
 Result UndoInstead(const Record& r, UndoFiles& files, Revision& outcome) {
-  if (r.after.empty()) return Result::Restored;
   const Record* name = files.Name(r.file);
   if (!name) return Result::Skipped;
   const int fd = files.Open(*name);

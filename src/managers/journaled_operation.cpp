@@ -185,15 +185,6 @@ std::string EntryOperationTitle(EntryOperation what, const Pane& a, const Pane& 
   return "";
 }
 
-std::string InsteadLine(uint32_t entries) {
-  return NumberText(int32_t(entries)) + (entries == 1 ? " entry marked deleted: the BBS wrote behind it"
-                                                      : " entries marked deleted: the BBS wrote behind them");
-}
-
-std::string DamagedEntryLine(uint32_t lost) {
-  return "journal entry damaged: " + NumberText(int32_t(lost)) + (lost == 1 ? " change" : " changes") + " not undone";
-}
-
 void ShowStatusMessage(const std::string& text) {
   ClearStatusArea();
   WriteWrapped(text, 4, 7);

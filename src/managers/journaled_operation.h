@@ -29,12 +29,6 @@ std::string EntryOperationTitle(EntryOperation what, const Pane& active, const P
 // A message in the status area (over as many of its rows as it needs) that
 // stays until the operator's next key (which then acts as usual).
 void ShowStatusMessage(const std::string& text);
-// What an undo says of a damaged journal entry: how many of its changes it
-// could not undo ("journal entry damaged: 3 changes not undone").
-std::string DamagedEntryLine(uint32_t lost);
-// What an undo says of the appended entries it could not cut off, since a
-// node wrote behind them, and marked deleted instead.
-std::string InsteadLine(uint32_t entries);
 
 // U in the managers: asks "undo <title>? Y/N" in the status area; Y undoes the
 // newest operation not yet undone and opens both panes again.

@@ -3,7 +3,22 @@
 
 #include "dos/read_only_mode.h"
 #include "dos/text_helpers.h"
-#include "managers/journaled_operation.h"
+
+namespace {
+
+// How many changes of a damaged journal entry could not be undone.
+std::string DamagedEntryLine(uint32_t lost) {
+  return "journal entry damaged: " + NumberText(int32_t(lost)) + (lost == 1 ? " change" : " changes") + " not undone";
+}
+
+// The appended entries an undo could not cut off, since a node wrote behind
+// them, and marked deleted instead.
+std::string InsteadLine(uint32_t entries) {
+  return NumberText(int32_t(entries)) + (entries == 1 ? " entry marked deleted: the BBS wrote behind it"
+                                                      : " entries marked deleted: the BBS wrote behind them");
+}
+
+}  // namespace
 
 UndoCandidate FindUndoCandidate() {
   UndoCandidate c;
