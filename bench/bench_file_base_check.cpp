@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "sample_writer.h"
+#include "child_run.h"
 
 namespace fs = std::filesystem;
 
@@ -39,51 +40,11 @@ namespace {
 
 constexpr double CpuBar = 1.25, MemoryBarMb = 64;
 
-double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+using bench::ChildCost;
+using bench::OwnDirectory;
 
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-struct ChildCost {
-  double cpu = 0, wall = 0;
-  double maxRssMb = 0;
-  int status = -1;
-};
-
-// Runs argv with standard output and error to /dev/null; its CPU and wall
-// time and peak resident memory.
 ChildCost Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  std::fflush(stdout);  // the child's freopen must not send our buffered lines again
-  const double start = Now();
-  const pid_t child = fork();
-  if (child == 0) {
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage u{};
-  wait4(child, &status, 0, &u);
-  ChildCost c;
-  c.wall = Now() - start;
-  c.cpu = Seconds(u.ru_utime) + Seconds(u.ru_stime);
-  c.maxRssMb = double(u.ru_maxrss) / 1024.0;
-  c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return c;
-}
-
-std::string OwnDirectory() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  const std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-  return exe.substr(0, exe.rfind('/'));
+  return bench::RunChild(args, env);
 }
 
 std::vector<std::string> Listed(const fs::path& dir, bool wantDirectories, const char* prefix) {
@@ -235,9 +196,11 @@ int main(int argc, char** argv) {
     std::printf("  peak resident memory of vardo check: %.1f MB (bar %.0f MB): %s\n", m.check.rss, MemoryBarMb,
                 m.check.rss <= MemoryBarMb ? "met" : "NOT MET");
     met = met && cpuRatio <= CpuBar && wallRatio <= wallBar && m.check.rss <= MemoryBarMb;
-    ran = ran && m.check.status >= 0 && m.check.status <= 1;
+    // The check's own exit status: 0 clean, 1 findings; anything else failed.
+    for (const auto* run : {&m.check, &m.checkOne}) ran = ran && run->status >= 0 && run->status <= 1;
   }
   fs::remove_all(state);
-  if (smoke) return ran ? 0 : 1;
-  return met && ran ? 0 : 1;
+  // 2: a run failed (also in the smoke run, which judges no bar); 1: a bar not met.
+  if (!ran) return 2;
+  return smoke || met ? 0 : 1;
 }

@@ -52,6 +52,7 @@
 #include "startup/global_state.h"
 #include "startup/startup.h"
 #include "tools/tools.h"
+#include "child_run.h"
 
 namespace fs = std::filesystem;
 
@@ -62,43 +63,14 @@ constexpr double FindBar = 1.2, DuplicatesBar = 1.5, MemoryBarMb = 64, ContentBa
 const char* const Pattern = "PAS*";
 const char* const Words = "sysop";
 
-double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+using bench::ChildCost;
+using bench::OwnDirectory;
+using bench::Seconds;
+using bench::Waited;
 
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-struct ChildCost {
-  double cpu = 0;
-  double maxRssMb = 0;
-  int status = -1;
-  double wall = 0;
-};
-
-ChildCost Waited(pid_t child, double start) {
-  int status = 0;
-  rusage u{};
-  wait4(child, &status, 0, &u);
-  return {Seconds(u.ru_utime) + Seconds(u.ru_stime), double(u.ru_maxrss) / 1024.0,
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1, Now() - start};
-}
-
-// Runs argv with its output to `out` (or /dev/null); its CPU and wall time and peak memory.
+// Runs argv with its output to `out` (or /dev/null).
 ChildCost Run(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-  std::fflush(stdout);
-  const double start = Now();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  return Waited(child, start);
+  return bench::RunChild(args, {}, out);
 }
 
 // A tool as the tools menu runs it, in a child of this process (so that its
@@ -108,7 +80,7 @@ ChildCost RunTool(const fs::path& base, void (*tool)(), const std::string& keys)
   std::fflush(stdout);
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return {};
-  const double start = Now();
+  const double start = bench::WallNow();
   const pid_t child = fork();
   if (child == 0) {
     close(pipeFd[0]);
@@ -142,13 +114,6 @@ ChildCost RunTool(const fs::path& base, void (*tool)(), const std::string& keys)
   return c;
 }
 
-std::string OwnDirectory() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  const std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-  return exe.substr(0, exe.rfind('/'));
-}
-
 std::vector<std::string> Files(const fs::path& base, const char* prefix, const std::set<int>* areas = nullptr) {
   std::vector<std::string> out;
   for (const auto& sub : fs::directory_iterator(base / SampleFileBaseDir))
@@ -164,10 +129,12 @@ std::vector<std::string> Files(const fs::path& base, const char* prefix, const s
 
 struct Best {
   double cpu = 1e9, rss = 0, wall = 1e9;
+  bool failed = false;  // a run ended otherwise than found (0) or nothing (1)
   void Take(const ChildCost& c) {
     cpu = std::min(cpu, c.cpu);
     wall = std::min(wall, c.wall);
     rss = std::max(rss, c.maxRssMb);
+    failed = failed || c.status < 0 || c.status > 1;
   }
 };
 
@@ -411,6 +378,7 @@ int main(int argc, char** argv) {
   const bool content = MeasureContent(smoke ? fs::path(state) / "content" : fs::path("/tmp/vardo-bench-content"),
                                       smoke ? 256 * 1024 : 8 * 1024 * 1024, runs, smoke);
   fs::remove_all(state);
-  if (smoke) return content ? 0 : 1;
-  return met && content ? 0 : 1;
+  // 2: a command failed (the smoke run's content part fails only so); 1: a bar not met.
+  if (cmdName.failed || cmdWords.failed || cmdDups.failed || (smoke && !content)) return 2;
+  return smoke || (met && content) ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sample_writer.h"
+#include "child_run.h"
 
 namespace fs = std::filesystem;
 
@@ -30,37 +31,19 @@ namespace {
 constexpr int Areas = 2000, FilesPerArea = 500;
 constexpr double CpuBar = 1.5, MemoryBarMb = 16;
 
-double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
 struct Cost {
   double cpu = 1e9, rssMb = 0;
 };
 
-// Runs argv with its output to /dev/null; its CPU time and peak memory.
-Cost Run(const std::vector<std::string>& args) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+// Runs argv with its output to /dev/null; its CPU time and peak memory, and
+// whether it ended well.
+Cost Run(const std::vector<std::string>& args, bool& ran) {
+  const bench::ChildCost c = bench::RunChild(args);
+  if (c.status != 0) {
+    std::printf("  (%s ended with status %d)\n", args[1].c_str(), c.status);
+    ran = false;
   }
-  int status = 0;
-  rusage u{};
-  wait4(child, &status, 0, &u);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    std::printf("  (%s ended with status %d)\n", args[1].c_str(), status);
-  return {Seconds(u.ru_utime) + Seconds(u.ru_stime), double(u.ru_maxrss) / 1024.0};
-}
-
-std::string OwnDirectory() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  const std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string("./x");
-  return exe.substr(0, exe.rfind('/'));
+  return {c.cpu, c.maxRssMb};
 }
 
 }  // namespace
@@ -96,7 +79,7 @@ int main(int argc, char** argv) {
     WriteSampleInstallation(base.string(), o);
   }
   setenv("EZY", base.c_str(), 1);
-  const std::string vardo = OwnDirectory() + "/vardo";
+  const std::string vardo = bench::OwnDirectory() + "/vardo";
   std::vector<std::string> cat{"cat"};
   uint64_t bytes = 0;
   for (const auto& sub : fs::directory_iterator(base / SampleFileBaseDir))
@@ -108,17 +91,18 @@ int main(int argc, char** argv) {
     }
   std::sort(cat.begin() + 1, cat.end());
   const std::vector<std::string> text{vardo, "list"}, html{vardo, "list", "--html"};
-  Run(cat);  // warm
-  Run(text);
+  bool ran = true;
+  Run(cat, ran);  // warm
+  Run(text, ran);
   Cost catBest, textBest, htmlBest;
   const auto take = [](Cost& best, const Cost& c) {
     best.cpu = std::min(best.cpu, c.cpu);
     best.rssMb = std::max(best.rssMb, c.rssMb);
   };
   for (int r = 0; r < runs; ++r) {
-    take(catBest, Run(cat));
-    take(textBest, Run(text));
-    take(htmlBest, Run(html));
+    take(catBest, Run(cat, ran));
+    take(textBest, Run(text, ran));
+    take(htmlBest, Run(html, ran));
   }
   std::printf("%d areas x %d files (%s): %zu header and text files, %.0f MB\n", areas, filesPerArea, base.c_str(),
               cat.size() - 1, double(bytes) / 1e6);
@@ -132,5 +116,7 @@ int main(int argc, char** argv) {
     met &= ok;
   }
   fs::remove_all(state);
-  return met ? 0 : 1;
+  // 2: a run failed (also in the smoke run, which judges no bar); 1: a bar not met.
+  if (!ran) return 2;
+  return smoke || met ? 0 : 1;
 }

@@ -35,6 +35,7 @@
 #include "startup/discovery.h"
 #include "startup/global_state.h"
 #include "startup/startup.h"
+#include "child_run.h"
 
 namespace bench {
 
@@ -54,8 +55,6 @@ enum class Layout { Together, Scattered };
 
 inline const char* LayoutName(Layout l) { return l == Layout::Together ? "together" : "scattered"; }
 
-inline double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
 inline double CpuOf(int who) {
   rusage u{};
   getrusage(who, &u);
@@ -66,10 +65,6 @@ inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-inline double WallNow() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // What a piece of a run cost: CPU time (user + system) and wall time.
@@ -191,7 +186,8 @@ struct BulkBase {
       std::FILE* f = std::fopen(name.c_str(), "r+b");
       if (!f || std::fread(records.data(), FileHeaderRecord::size, records.size(), f) != records.size()) std::exit(2);
       for (FileHeaderRecord& r : records) {
-        const bool chosen = layout == Layout::Together ? g < BulkChanged : EvenlyChosen(g, files, BulkChanged);
+        const bool chosen =
+            layout == Layout::Together ? g < uint64_t(BulkChanged) : EvenlyChosen(g, files, BulkChanged);
         ++g;
         if (chosen) {
           r.setPathNumber(BulkPath);
