@@ -42,12 +42,6 @@ bool ReadWholeFile(const ShortString& name, std::vector<Record>& out, bool missi
   return true;
 }
 
-// The name of a header's file without a copy (length byte trusted no further than 12).
-std::string_view FileNameOf(const FileHeaderRecord& r) {
-  const size_t length = std::min<size_t>(r.Byte(7), 12);
-  return {reinterpret_cast<const char*>(r.data() + 8), length};
-}
-
 // A directory's DOS path in one spelling: expanded, upper case, no closing "\".
 ShortString Normalised(const ShortString& path) {
   ShortString p = UpperCase(Capped(ExpandDosPath(path)));
@@ -211,7 +205,7 @@ void FileBaseScan::WalkArea(ScanVisitor& visitor, uint16_t number) {
       if (block[i].deleted()) continue;
       if (d.state != ScanDirectory::State::Held) Hold(visitor, d);
       if (d.error != 0) continue;
-      e.onDisk = d.listing.Find(FileNameOf(block[i]));
+      e.onDisk = d.listing.Find(block[i].fileNameView());
       if (e.onDisk < 0) continue;
       d.named[size_t(e.onDisk)] = true;
       const ListedKind kind = d.listing.Kind(size_t(e.onDisk));

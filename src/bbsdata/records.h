@@ -1,5 +1,7 @@
 // The BBS's record types, byte for byte, with the fields the program uses.
 #pragma once
+#include <algorithm>
+#include <string_view>
 #include "bbsdata/record_bytes.h"
 
 // FILEGRP.EZY and MSGGRP.EZY
@@ -39,6 +41,7 @@ struct FilePathRecord : RecordBytes<256> {
 // FLHnnnnn.BBS, one per file of an area
 struct FileHeaderRecord : RecordBytes<128> {
   static constexpr uint8_t DeletedBit = 0x20;
+  static constexpr uint8_t OfflineBit = 0x04;
   int32_t textOffset() const { return Long(0); }
   void setTextOffset(int32_t v) { SetLong(0, v); }
   uint16_t textLength() const { return Word(4); }
@@ -46,7 +49,12 @@ struct FileHeaderRecord : RecordBytes<128> {
   uint8_t entryFlags() const { return Byte(6); }
   void setEntryFlags(uint8_t v) { SetByte(6, v); }
   bool deleted() const { return (entryFlags() & DeletedBit) != 0; }
+  bool offline() const { return (entryFlags() & OfflineBit) != 0; }
   ShortString fileName() const { return Str(7, 12); }
+  // The name without a copy (its length byte trusted no further than 12).
+  std::string_view fileNameView() const {
+    return {reinterpret_cast<const char*>(data() + 8), std::min<size_t>(Byte(7), 12)};
+  }
   void setFileName(const ShortString& s) { SetStr(7, 12, s); }
   static constexpr size_t PathNumberAt = 20, UploaderAt = 35;
   uint16_t pathNumber() const { return Word(PathNumberAt); }

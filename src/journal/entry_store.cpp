@@ -122,13 +122,6 @@ bool HoldsNoChange(const Journal::Entry& head, uint64_t size, size_t headBytes) 
   return head.counted ? head.count == 0 : size <= headBytes;
 }
 
-std::set<uint64_t> UndoneSet(const std::vector<JournalOperation>& all) {
-  std::set<uint64_t> undone;
-  for (const JournalOperation& o : all)
-    if (o.undoes != 0 && o.complete) undone.insert(o.undoes);
-  return undone;
-}
-
 // The candidate is read whole and checked; one that fails is still
 // returned, with the reason, so that the operator learns of it.
 void CheckCandidate(JournalOperation& op) {
@@ -139,6 +132,13 @@ void CheckCandidate(JournalOperation& op) {
 }
 
 }  // namespace
+
+std::set<uint64_t> UndoneSet(const std::vector<JournalOperation>& all) {
+  std::set<uint64_t> undone;
+  for (const JournalOperation& o : all)
+    if (o.undoes != 0 && o.complete) undone.insert(o.undoes);
+  return undone;
+}
 
 namespace Journal {
 

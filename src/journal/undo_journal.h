@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ struct JournalOperation {
 // first; entries of ended programs that hold none are removed (outside
 // read-only mode). Empty when the journal cannot be used.
 std::vector<JournalOperation> ListJournal();
+// The operations of `all` that a complete undo undid, by sequence.
+std::set<uint64_t> UndoneSet(const std::vector<JournalOperation>& all);
 // The newest operation not yet undone (undo entries themselves excluded).
 bool NewestUndoable(JournalOperation& op);
 // The newest entry left incomplete by a program that is gone and not yet dismissed.

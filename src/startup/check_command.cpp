@@ -53,6 +53,11 @@ struct CheckCommandLine {
   std::vector<std::string> passOn;  // what discovery reads (-N)
 };
 
+// A fix asked for twice is made once.
+void AddFix(CheckCommandLine& line, CheckFix fix) {
+  if (std::find(line.fixes.begin(), line.fixes.end(), fix) == line.fixes.end()) line.fixes.push_back(fix);
+}
+
 // False (with the message) for an argument the command does not know.
 bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::string& wrong) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -66,15 +71,15 @@ bool Parse(const std::vector<std::string>& args, CheckCommandLine& line, std::st
     } else if (a == "--json")
       line.json = true;
     else if (a == "--mark-offline")
-      line.fixes.push_back(CheckFix::MarkOffline);
+      AddFix(line, CheckFix::MarkOffline);
     else if (a == "--clear-offline")
-      line.fixes.push_back(CheckFix::ClearOffline);
+      AddFix(line, CheckFix::ClearOffline);
     else if (a == "--fix-sizes")
-      line.fixes.push_back(CheckFix::SetSizes);
+      AddFix(line, CheckFix::SetSizes);
     else if (a == "--adopt")
-      line.fixes.push_back(CheckFix::Adopt);
+      AddFix(line, CheckFix::Adopt);
     else if (a == "--remove-missing")
-      line.fixes.push_back(CheckFix::RemoveMissing);
+      AddFix(line, CheckFix::RemoveMissing);
     else if (a == "--read-only")
       continue;
     else if (IsNodeArgument(a))

@@ -313,11 +313,10 @@ const std::string& FileListWriter::DateText(uint16_t packed) {
 }
 
 void FileListWriter::Entry(const FileHeaderRecord& header, std::string_view description) {
-  constexpr uint8_t OfflineBit = 0x04;
-  const bool offline = (header.entryFlags() & OfflineBit) != 0;
-  // The name's bytes where they lie, no further than their length byte and
-  // the field; the record goes on far enough behind them to be read 16 at a time.
-  const std::string_view name(reinterpret_cast<const char*>(header.data()) + 8, std::min<size_t>(header.Byte(7), 12));
+  const bool offline = header.offline();
+  // The name's bytes where they lie; the record goes on far enough behind
+  // them to be read 16 at a time.
+  const std::string_view name = header.fileNameView();
   char grouped[16];
   const std::string_view size = GroupedSize(header.fileSize(), grouped);
   const std::string& date = DateText(header.fileDate());

@@ -81,9 +81,7 @@ int RunLogCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
     }
     const std::vector<JournalOperation> all = ListJournal();
     if (all.empty()) Complain(err, "log", "the journal is empty (" + JournalDirectory() + ")");
-    std::set<uint64_t> undone;
-    for (const JournalOperation& o : all)
-      if (o.undoes != 0 && o.complete) undone.insert(o.undoes);
+    const std::set<uint64_t> undone = UndoneSet(all);
     for (size_t i = all.size(); i-- > 0;) {
       const JournalOperation& op = all[i];
       const LoggedState s = StateOf(op, undone);

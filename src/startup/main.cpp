@@ -17,6 +17,7 @@
 #include "dos/read_only_mode.h"
 #include "terminal/terminal.h"
 #include "startup/check_command.h"
+#include "startup/command_common.h"
 #include "startup/command_output.h"
 #include "startup/duplicates_command.h"
 #include "startup/find_command.h"
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     try {
       return c.run({args.begin() + 1, args.end()}, stdout, stderr);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "vardo %s: %s\n", c.name, e.what());
+      Complain(stderr, c.name, e.what());
       return 2;
     }
   }

@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* Words[FindingKindCount] = {"MISSING",  "SIZE",  "FUTURE", "NOPATH", "NODIR",      "TEXT",
                                                  "AREAPATH", "GROUP", "EXTRA",  "BACK",   "UNREADABLE", "DAMAGED"};
-constexpr uint8_t OfflineBit = 0x04;
 constexpr uint16_t NoDate = 0xFFFF;
 
 // The directory part (with its "\") and the name of a DOS file name.
@@ -65,7 +64,7 @@ class CheckVisitor : public ScanVisitor {
     for (const ScanEntry& e : entries) {
       const FileHeaderRecord& r = *e.record;
       if (r.deleted()) continue;
-      const bool offline = (r.entryFlags() & OfflineBit) != 0;
+      const bool offline = r.offline();
       const bool checkable = e.pathProblem == PathProblem::None && e.directory && e.directory->error == 0;
       if (checkable && !e.present && !offline) Add(OfEntry(FindingKind::Missing, area, e));
       if (checkable && e.present && int64_t(e.diskSize) != int64_t(r.fileSize())) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint8_t OfflineBit = 0x04;
-
 enum class Verdict : uint8_t { LeftAlone, AlreadySo, Changed, TooLarge };
 
 // The byte range of the record each fix changes: the flags byte (whose
@@ -111,12 +109,12 @@ Verdict Revise(CheckFix fix, const Finding& f, const OnDisk& disk, FileHeaderRec
   const uint8_t flags = r.entryFlags();
   switch (fix) {
     case CheckFix::MarkOffline:
-      if (flags & OfflineBit) return Verdict::AlreadySo;
-      r.setEntryFlags(uint8_t(flags | OfflineBit));
+      if (flags & FileHeaderRecord::OfflineBit) return Verdict::AlreadySo;
+      r.setEntryFlags(uint8_t(flags | FileHeaderRecord::OfflineBit));
       return Verdict::Changed;
     case CheckFix::ClearOffline:
-      if (!(flags & OfflineBit)) return Verdict::AlreadySo;
-      r.setEntryFlags(uint8_t(flags & ~OfflineBit));
+      if (!(flags & FileHeaderRecord::OfflineBit)) return Verdict::AlreadySo;
+      r.setEntryFlags(uint8_t(flags & ~FileHeaderRecord::OfflineBit));
       return Verdict::Changed;
     case CheckFix::SetSizes:
       if (disk.size > uint64_t(INT32_MAX)) return Verdict::TooLarge;
