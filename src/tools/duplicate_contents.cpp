@@ -149,6 +149,8 @@ class Comparison {
       readers[m] = std::move(r);
       classes[0].push_back(m);
     }
+    // One file left that opens is no group (and none at all, less so).
+    if (classes[0].size() < 2) return;
     const size_t block = std::clamp(RoundBytes / members.size(), MinBlock, MaxBlock) / 4096 * 4096;
     buffer_.resize(block * members.size());
     std::vector<size_t> length(members.size());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <numeric>
@@ -84,16 +85,23 @@ TEST_F(DuplicateContents, StopKeepsWhatWasConfirmed) {
 }
 
 // A file that can no longer be opened when it is compared is left out; the
-// others are still held against each other.
+// others are still held against each other, and one left alone is no group.
 TEST_F(DuplicateContents, AFileGoneBeforeTheComparisonIsLeftOut) {
   const std::string same = Bytes(500, 6);
   for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) WriteHostFile(Host(name), same);
   auto name = [](uint32_t i) { return std::string("C:\\") + char('A' + i) + ".ZIP"; };
-  // The first open is A's, as the three are opened to be read side by side.
-  ArmFileFault({FileOp::Open, 1, 5, false});
-  const ContentGroups g = EqualContents(3, name, [](const ContentProgress&) { return true; });
-  ResetFaultInjection();
-  EXPECT_EQ(g.groups, (std::vector<std::vector<uint32_t>>{{1, 2}}));
+  const struct {
+    uint32_t files;
+    std::vector<std::vector<uint32_t>> groups;
+  } cases[] = {{3, {{1, 2}}}, {2, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files);
+    // The first open is A's, as the files are opened to be read side by side.
+    ArmFileFault({FileOp::Open, 1, 5, false});
+    const ContentGroups g = EqualContents(c.files, name, [](const ContentProgress&) { return true; });
+    ResetFaultInjection();
+    EXPECT_EQ(g.groups, c.groups);
+  }
 }
 
 // Names C:\F0.BIN, C:\F1.BIN, ... for n files of the given contents.
@@ -134,10 +142,12 @@ TEST_F(DuplicateContents, FilesThatChangeAreLeftOut) {
       {"one shrinks while read", true, [](const Numbered& n) { truncate(n.Host(1).c_str(), 1000); }},
       {"one grows while read", true, [&](const Numbered& n) { WriteHostFile(n.Host(1), big + "more"); }},
       {"one vanishes before it is read", false, [](const Numbered& n) { unlink(n.Host(1).c_str()); }},
+      // Made beside it and renamed over it: the new file cannot take the old
+      // one's inode number, as a file system may give a freed one again at once.
       {"one is another file when read", false,
        [&](const Numbered& n) {
-         unlink(n.Host(1).c_str());
-         WriteHostFile(n.Host(1), big);
+         WriteHostFile(n.Host(1) + ".new", big);
+         rename((n.Host(1) + ".new").c_str(), n.Host(1).c_str());
        }},
   };
   for (const auto& c : cases) {
