@@ -47,15 +47,14 @@ void ReplaceInPaths() {
       const uint64_t index = blocks.Index(i);
       const FilePathRecord& seen = blocks[i];
       report.Progress(7, "SEARCHING IN PATH-ENTRY #" + ZeroFillExact(int32_t(index + 1), 5));
-      if (!ReplacedPath(seen.pathText(), search, replacement)) continue;
       // The text it becomes follows from the path text as seen, which the revision must still find.
-      ShortString changed;
-      Revision* made = lines.Expect("changed ", UpperCase(*ReplacedPath(seen.pathText(), search, replacement)));
+      const auto replaced = ReplacedPath(seen.pathText(), search, replacement);
+      if (!replaced) continue;
+      Revision* made = lines.Expect("changed ", UpperCase(*replaced));
       ReviseField(
           paths, index, seen, FilePathRecord::PathTextAt, PathCapacity + 1,
           [&](FilePathRecord& r) {
-            changed = *ReplacedPath(r.pathText(), search, replacement);
-            r.setPathText(changed);
+            r.setPathText(*replaced);
             return true;
           },
           made);
