@@ -12,6 +12,7 @@
 #include "bbsdata/file_names.h"
 #include "bbsdata/installation.h"
 #include "bbsdata/record_blocks.h"
+#include "bbsdata/whole_file.h"
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
 #include "dos/drives.h"
@@ -25,22 +26,6 @@ constexpr uint32_t HeaderBlockRecords = 2048;  // 256 KB a read
 // Held directories keep their handles for the sizes; beyond this many at
 // once they give them up (a base whose last area names every path).
 constexpr size_t HandleLimit = 32;
-constexpr size_t NumberLimit = 65535;
-
-// A record file read whole; a missing one reads as empty. Any other failure
-// is the run-time error, as for every data file the program cannot read.
-template <typename Record>
-bool ReadWholeFile(const ShortString& name, std::vector<Record>& out, bool missingIsEmpty) {
-  out.clear();
-  DosFile f;
-  const int err = OpenFile(f, name, OpenMode::ReadDenyNone, Record::size);
-  if (missingIsEmpty && (err == DosErr::FileNotFound || err == DosErr::PathNotFound)) return false;
-  if (err != 0) ThrowRunTimeError(err, "opening", name);
-  out.resize(std::min<size_t>(size_t(FileSizeRecords(f)), NumberLimit));
-  out.resize(BlockRead(f, out.data(), uint32_t(out.size())));
-  CloseFile(f);
-  return true;
-}
 
 // A directory's DOS path in one spelling: expanded, upper case, no closing "\".
 ShortString Normalised(const ShortString& path) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "bbsdata/whole_file.h"
 #include "bbsdata/file_names.h"
 #include "bbsdata/installation.h"
 #include "bbsdata/entry_io.h"
@@ -41,13 +42,14 @@ ShortString SysopName() {
 class FreshTables {
  public:
   FreshTables() {
-    Read(SystemPath + "FILES.EZY", FileAreaRecord::size, areas);
-    Read(SystemPath + "FILEPATH.EZY", FilePathRecord::size, paths);
+    // As the check reads them: no area list is none, a missing path file no paths.
+    ReadWholeFile(SystemPath + "FILES.EZY", areas, false);
+    ReadWholeFile(SystemPath + "FILEPATH.EZY", paths, true);
   }
 
   // The directory path `number` names; nothing for a free or missing path or directory.
   std::optional<DirectoryIdentity> DirectoryOf(uint16_t number) {
-    if (number == 0 || number > paths.size() / FilePathRecord::size) return std::nullopt;
+    if (number == 0 || number > paths.size()) return std::nullopt;
     auto [it, added] = identities.try_emplace(number);
     if (added) {
       const ShortString text = PathText(number);
@@ -58,10 +60,8 @@ class FreshTables {
   }
 
   ShortString PathText(uint16_t number) const {
-    if (number == 0 || number > paths.size() / FilePathRecord::size) return "";
-    FilePathRecord p;
-    std::copy_n(&paths[size_t(number - 1) * FilePathRecord::size], FilePathRecord::size, p.data());
-    return p.pathText();
+    if (number == 0 || number > paths.size()) return "";
+    return paths[number - 1].pathText();
   }
 
   // The first used area in file order whose own path names the directory
@@ -76,30 +76,19 @@ class FreshTables {
   }
 
  private:
-  std::vector<uint8_t> areas, paths;
+  std::vector<FileAreaRecord> areas;
+  std::vector<FilePathRecord> paths;
   std::map<uint16_t, std::optional<DirectoryIdentity>> identities;
   std::map<uint16_t, std::pair<uint16_t, uint16_t>> areaOfPath;
 
   std::pair<uint16_t, uint16_t> FirstAreaIn(const DirectoryIdentity& dir) {
-    const size_t count = std::min<size_t>(areas.size() / FileAreaRecord::size, 0xFFFF);
-    for (size_t i = 0; i < count; ++i) {
-      FileAreaRecord a;
-      std::copy_n(&areas[i * FileAreaRecord::size], FileAreaRecord::size, a.data());
+    for (size_t i = 0; i < areas.size(); ++i) {
+      const FileAreaRecord& a = areas[i];
       if (a.areaName().empty()) continue;
       const std::optional<DirectoryIdentity> own = DirectoryOf(a.pathNumber());
       if (own && *own == dir) return {uint16_t(i + 1), a.pathNumber()};
     }
     return {0, 0};
-  }
-
-  static void Read(const ShortString& name, uint32_t size, std::vector<uint8_t>& into) {
-    DosFile f;
-    if (OpenFile(f, name, OpenMode::ReadDenyNone, size) != 0) return;
-    into.resize(size_t(FileSizeRecords(f)) * size);
-    SeekRecord(f, 0);
-    const uint32_t got = into.empty() ? 0 : BlockRead(f, into.data(), uint32_t(into.size() / size));
-    into.resize(size_t(got) * size);
-    CloseFile(f);
   }
 };
 
